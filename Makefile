@@ -1,0 +1,30 @@
+# The two set-up commands: `make demo` and `make test`. Both install missing Debian packages first.
+JOBS ?= 2
+BUILD ?= build
+SAN_BUILD ?= build-san
+
+.PHONY: deps build build-san demo test bench fuzz clean
+
+deps:
+	./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+build-san: deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQELVANE_SANITIZE=ON -DQELVANE_BENCH=OFF
+	cmake --build $(SAN_BUILD) -j$(JOBS)
+
+demo: build
+	./$(BUILD)/src/app/qelvane demo --out $(BUILD)/demo
+
+# The whole suite runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: build-san
+	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,11 @@
+# Per-target warnings and sanitizers; nothing is set globally.
+function(qelvane_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QELVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(QELVANE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()

@@ -1,0 +1,112 @@
+// The host: one object holding the drawing, the menu, the pending input request, the
+// settings records and the folders. The host operations (dcal.h) act on the current Host,
+// reached through one process-wide pointer, as the real host is one process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/drawing.h"
+#include "host/input_record.h"
+#include "host/records.h"
+
+namespace host {
+
+struct Label {
+    std::string text;
+    std::string hint;
+    bool hasState = false;  // set by Lblsett: shows on/off
+    bool on = false;
+    int32_t style = 0;      // set by lblsettf
+};
+
+struct Menu {
+    std::array<Label, 20> labels;  // slot 1 is labels[0]
+    std::string title, prompt, error;
+    bool shown = false;            // lblson was called
+};
+
+enum class RequestKind { None, Point, PointP, Distance, Integer, Angle, GetDis, Real, HostKey };
+
+// The input the macro asked for last.
+struct Request {
+    RequestKind kind = RequestKind::None;
+    int32_t arg1 = 0, arg2 = 0;    // getpointp's two integers; callDGetReal's precision in arg1
+    inputRec* input = nullptr;     // the macro's input record
+    double* realTarget = nullptr;  // distance, real and angle requests
+    int32_t* intTarget = nullptr;  // integer requests
+    int32_t code = 0;              // the request code given to the macro
+};
+
+// What the host shows besides the menu: recorded so tests and renders can see it.
+struct DisplayEvent {
+    enum Kind { Draw, DrawDl, RubberBox, RubberLine, Drag, RubberOrigin, HostKey } kind;
+    entity ent{};          // Draw, DrawDl
+    int32_t mode = 0;
+    bool on = false;       // RubberBox, RubberLine
+    point p1{}, p2{};      // RubberOrigin (p1), Drag (p1, p2)
+    int32_t key = 0;       // HostKey
+};
+
+// Observers of what the macro does to the host (the transcript uses them).
+struct HostListener {
+    virtual ~HostListener() = default;
+    virtual void entityAdded(const entity&) {}
+    virtual void groupClosed() {}
+    virtual void display(const DisplayEvent&) {}
+};
+
+class Host {
+public:
+    Host();
+
+    Drawing& drawing() { return drawing_; }
+    const Drawing& drawing() const { return drawing_; }
+    Menu& menu() { return menu_; }
+    const Menu& menu() const { return menu_; }
+    Request& request() { return request_; }
+
+    // The raw settings records (byte offsets in settings_records.h).
+    uint8_t* globalSettings() { return pgsv_.data(); }   // PGSv
+    uint8_t* savedSettings() { return pgsave_.data(); }  // PGSavevar
+
+    // Folders below home: symbols/, macros/, support/ (created on demand).
+    void setHome(const std::string& dir);
+    const std::string& home() const { return home_; }
+    std::string folder(int which) const;                  // getpath's numbering
+
+    double missDistance = 8;            // ent_near's reach in drawing units
+    bool layerSearch = false;           // the host's layer-search switch
+    int32_t localSize = 0;              // what SetLocalSize was told
+    std::vector<DisplayEvent> displayLog;  // every display event, in order
+    std::vector<entity> added;          // every entity the macro added, in order
+
+    void addListener(HostListener* l);
+    void removeListener(HostListener* l);
+    void notifyAdded(const entity& e);
+    void notifyGroup();
+    void notifyDisplay(const DisplayEvent& ev);
+
+    // Angle handles for the input record (see input_record.h).
+    uint32_t handleFor(double* target);
+    double* resolve(uint32_t handle) const;
+
+private:
+    Drawing drawing_;
+    Menu menu_;
+    Request request_;
+    std::array<uint8_t, 2048> pgsv_{};
+    std::array<uint8_t, 2048> pgsave_{};
+    std::string home_;
+    std::vector<HostListener*> listeners_;
+    std::vector<double*> handles_;
+};
+
+// The current host; the host operations act on it. Never null while the macro runs.
+Host& current();
+void setCurrent(Host* h);
+
+}  // namespace host

@@ -1,0 +1,102 @@
+// The operator: the only way the macro meets a person. Message boxes, file choosers and
+// modal dialogs are answered by the current operator, which may be a script, a terminal
+// or (later) a browser. A modal nobody answers is a failure the operator records, never a hang.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Form;
+
+enum class MsgType { Warning, Error, Information, Confirmation };
+
+// Buttons of a message box (a set).
+enum MsgButtons : unsigned { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8 };
+
+enum class ModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+const char* modalResultName(ModalResult r);  // "OK", "Cancel", "Yes", "No", …
+
+struct MessageRequest {
+    MsgType type = MsgType::Information;
+    unsigned buttons = mbOK;
+    std::string text;
+};
+
+struct FileRequest {
+    std::string title;
+    std::string filter;      // e.g. "Symbol files (*.dsf)|*.dsf"
+    std::string initialDir;
+    std::string defaultExt;
+};
+
+class Operator {
+public:
+    virtual ~Operator() = default;
+    virtual ModalResult answerMessage(const MessageRequest& request) = 0;
+    // The chosen path, or nothing when the chooser was cancelled.
+    virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
+    // Acts on the shown modal form as a user would until it closes; gives its modal result.
+    virtual ModalResult runModal(Form& form) = 0;
+};
+
+// What happened at the platform, for transcripts and tests.
+struct PlatformListener {
+    virtual ~PlatformListener() = default;
+    virtual void message(const MessageRequest&, ModalResult) {}
+    virtual void fileChosen(const FileRequest&, const std::optional<std::string>&) {}
+    virtual void dialog(const std::string& formName, ModalResult) {}
+    virtual void beep(unsigned sound) {}
+    virtual void formShown(Form&) {}   // modal or modeless, when it is shown
+    virtual void formClosed(Form&) {}  // when it closes or is hidden
+};
+
+// The current operator and listeners (process-wide, as the real platform is).
+Operator& currentOperator();
+void setOperator(Operator* op);   // nullptr: no operator; every modal then fails
+void addPlatformListener(PlatformListener* l);
+void removePlatformListener(PlatformListener* l);
+const std::vector<PlatformListener*>& platformListeners();
+
+// One user action on a dialog control, as a script gives it.
+struct FormAction {
+    enum Kind { Set, Click, Press } kind;
+    std::string control;
+    std::string value;  // Set: the value; Press: one character
+};
+
+// A scripted answer to the next modal of its kind.
+struct ScriptedAnswer {
+    enum Kind { Message, File, Dialog } kind;
+    ModalResult result = ModalResult::None;  // Message
+    std::string mustContain;                 // Message: the box must contain this text
+    std::optional<std::string> path;         // File: nothing means cancel
+    std::string dialogName;                  // Dialog: form class or name
+    std::vector<FormAction> actions;         // Dialog
+    int line = 0;                            // script line, for messages
+};
+
+// Answers modals from a queue. A modal without a matching answer at the front of the queue
+// is a failure: it is recorded (failures()) and the modal ends with Cancel (or its only button).
+class ScriptedOperator : public Operator {
+public:
+    void push(ScriptedAnswer answer) { queue_.push_back(std::move(answer)); }
+    const std::deque<ScriptedAnswer>& pending() const { return queue_; }
+    const std::vector<std::string>& failures() const { return failures_; }
+    void clearFailures() { failures_.clear(); }
+
+    ModalResult answerMessage(const MessageRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+    ModalResult runModal(Form& form) override;
+
+private:
+    void fail(std::string what);
+    std::deque<ScriptedAnswer> queue_;
+    std::vector<std::string> failures_;
+};
+
+}  // namespace platform

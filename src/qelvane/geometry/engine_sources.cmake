@@ -1,0 +1,3 @@
+# Sources of the sweep engine.
+list(APPEND QELVANE_MACRO_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of the macro's geometry.
+list(APPEND QELVANE_MACRO_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of the macro's settings.
+list(APPEND QELVANE_MACRO_SOURCES
+)
