@@ -1,0 +1,12 @@
+// Path records of plan curves whose ends meet chained into longer paths; closed flags settled.
+#pragma once
+
+#include <vector>
+
+#include "geometry/common_types.h"
+
+// Joins end-to-end records in place and sets every record's closed flag from its ends.
+void JoinPathArrays(std::vector<EntPntArr>& paths);
+
+// Reverses the stations in place, each moving with its twist.
+void ReversePathStations(std::vector<PointRec>& stations);
