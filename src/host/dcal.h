@@ -108,6 +108,10 @@ bool sym_create(sym_type& sym, mode_type& mode, const point& ins, const char* na
 // Writes the symbol to "<file>"; 0 on success.
 int32_t sym_write(sym_type& sym, const char* file);
 
+// ---- The host's layer-search switch (when on, picks reach every layer that is on).
+bool GetLyrSearch();
+void SetLyrSearch(bool on);
+
 // ---- Settings records (byte offsets in host/settings_records.h).
 uint8_t* PGSv();
 uint8_t* PGSavevar();
