@@ -134,6 +134,7 @@ struct MacroState {
     double entryValue;       // scratch for angle and offset entry
     uint8_t pflWindowMode;   // 0 front at every step, 1 always in front, 2 nothing, 3 hidden
     uint8_t enlWindowMode;
+    bool doubleBackNoticed;  // the engine showed its double-back notice this run; the run driver clears it
     inputRec input;
 };
 
