@@ -8,6 +8,7 @@ namespace pgsv {
 constexpr int circleDivs = 2;       // int32: the host's divisions of a full circle
 constexpr int threeDDivs = 6;       // int32: the host's 3D circle divisions
 constexpr int useThreeDDivs = 18;   // byte: non-zero when threeDDivs applies
+constexpr int pickMode = 40;        // byte: the host's default pick mode: 0 group, 1 entity, 2 area
 constexpr int zUser1 = 174;         // double: Z-User 1 height
 constexpr int zUser2 = 182;         // double: Z-User 2 height
 constexpr int zBase = 190;          // double: current Z base
