@@ -2,6 +2,7 @@
 // selection sets, attributes of entities, symbols and the drawing, and symbols.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,15 +21,28 @@ struct Layer {
 
 // A polyline's vertex as stored (the walk fields of polyvert are derived).
 struct StoredVertex {
-    point pnt;
+    point pnt{};
     double bulge = 0;  // 0: straight
     bool hidden = false;
+    lgl_addr addr{};   // given by the drawing
 };
 
+// Address pages: each kind of record has its own page, offsets count up from 1 and are
+// never reused.
+namespace addr_page {
+constexpr int32_t entity = 1;
+constexpr int32_t vertex = 2;
+constexpr int32_t attribute = 3;
+constexpr int32_t layer = 4;
+constexpr int32_t symbol = 5;
+}  // namespace addr_page
+
 struct Symbol {
-    sym_type rec;
-    std::vector<entity> entities;           // in order, addresses private to the symbol
+    sym_type rec{};
+    std::vector<entity> entities;           // in order; kept in the drawing under owner id
+    std::vector<std::vector<StoredVertex>> vertices;  // per entity: a polyline's vertices
     std::vector<attrib> attributes;
+    int32_t id = 0;                         // owner id of its entities in the drawing
 };
 
 class Drawing {
@@ -42,6 +56,10 @@ public:
     bool erase(const lgl_addr& addr);
     std::vector<lgl_addr> addresses() const;          // drawing order, live entities only
     size_t count() const;
+    // Entities kept for a symbol (owner > 0): readable with get, outside the drawing order.
+    lgl_addr addOwned(entity& ent, int32_t owner);
+    std::vector<lgl_addr> ownedAddresses(int32_t owner) const;
+    int32_t ownerOf(const lgl_addr& addr) const;     // -1: no such entity
 
     // Polyline vertices (for kind 25 entities that are in the drawing).
     bool setVertices(const lgl_addr& polyline, const std::vector<StoredVertex>& vertices);
@@ -61,6 +79,11 @@ public:
     int32_t groupOf(const lgl_addr& addr) const;
     void setGroup(const lgl_addr& addr, int32_t group);
     void closeGroup();
+    int32_t openGroup() const { return openGroup_; }
+    // Entity-order walk by index (ent_first/ent_next); index -1 when addr is not an entity.
+    size_t slotCount() const { return entities_.size(); }
+    static lgl_addr slotAddress(size_t index);
+    static long slotIndex(const lgl_addr& addr);
 
     // Selection sets 0..255.
     void clearSet(int32_t set);
@@ -74,10 +97,18 @@ public:
     std::vector<attrib> drawingAttributes() const;
     void addDrawingAttribute(attrib& atr);
     bool updateAttribute(const attrib& atr);               // any attribute, by its address
+    bool removeDrawingAttribute(const char* name);
 
     // Symbols read or made in this session, by name.
     Symbol* symbol(const std::string& name);
-    Symbol& addSymbol(Symbol symbol);
+    Symbol& addSymbol(Symbol symbol);                      // replaces one of the same name
+    Symbol* symbolById(int32_t id);
+    void addSymbolAttribute(Symbol& symbol, attrib& atr);  // gives atr its address
+
+    // Layer state.
+    bool layerOn(const lgl_addr& layer) const;
+    void setLayerOn(const lgl_addr& layer, bool on);
+    bool isLayer(const lgl_addr& layer) const;
 
 private:
     // Implementation is the host model's; kept here so Drawing stays a value type.
@@ -85,7 +116,13 @@ private:
         entity ent;
         bool live = true;
         int32_t group = 0;
+        int32_t owner = 0;  // 0 the drawing, else a symbol's id
     };
+    static int64_t key(const lgl_addr& a) { return (int64_t(a.page) << 32) | uint32_t(a.ofs); }
+    const Stored* find(const lgl_addr& addr) const;
+    Stored* find(const lgl_addr& addr);
+    lgl_addr nextOf(size_t index) const;
+    std::map<int64_t, std::pair<int64_t, size_t>> vertexIndex_;  // vertex -> (polyline, index)
     std::vector<Stored> entities_;
     std::map<int64_t, std::vector<StoredVertex>> vertices_;
     std::vector<Layer> layers_;
@@ -96,6 +133,9 @@ private:
     std::vector<attrib> drawingAttributes_;
     std::map<std::string, Symbol> symbols_;
     int32_t nextAttribute_ = 1;
+    int32_t nextVertex_ = 1;
+    int32_t nextLayer_ = 1;
+    int32_t nextSymbol_ = 1;
 };
 
 }  // namespace host

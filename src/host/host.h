@@ -81,6 +81,8 @@ public:
     double missDistance = 8;            // ent_near's reach in drawing units
     bool layerSearch = false;           // the host's layer-search switch
     int32_t localSize = 0;              // what SetLocalSize was told
+    std::array<int32_t, 16> currentState{};  // CurrentState's record
+    bool rubberBox = false, rubberLine = false;  // GetSetRubbx, GetSetRubln
     std::vector<DisplayEvent> displayLog;  // every display event, in order
     std::vector<entity> added;          // every entity the macro added, in order
 

@@ -1,0 +1,360 @@
+// The drawing database: entity store with stable addresses, vertices, layers, groups,
+// selection sets, attributes and symbols.
+#include "host/drawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+namespace {
+bool sameAddr(const lgl_addr& a, const lgl_addr& b) { return a.page == b.page && a.ofs == b.ofs; }
+bool nilAddr(const lgl_addr& a) { return a.page == 0 && a.ofs == 0; }
+bool sameName(const char* a, const char* b) {
+    for (int i = 0; i < 13; ++i) {
+        char ca = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
+        char cb = static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
+        if (ca != cb) return false;
+        if (ca == '\0') return true;
+    }
+    return true;
+}
+}  // namespace
+
+Drawing::Drawing() {
+    currentLayer_ = addLayer("Default");
+}
+
+lgl_addr Drawing::slotAddress(size_t index) {
+    return lgl_addr{addr_page::entity, static_cast<int32_t>(index + 1)};
+}
+
+long Drawing::slotIndex(const lgl_addr& addr) {
+    if (addr.page != addr_page::entity || addr.ofs <= 0) return -1;
+    return static_cast<long>(addr.ofs) - 1;
+}
+
+const Drawing::Stored* Drawing::find(const lgl_addr& addr) const {
+    long i = slotIndex(addr);
+    if (i < 0 || static_cast<size_t>(i) >= entities_.size() || !entities_[i].live) return nullptr;
+    return &entities_[i];
+}
+
+Drawing::Stored* Drawing::find(const lgl_addr& addr) {
+    return const_cast<Stored*>(static_cast<const Drawing*>(this)->find(addr));
+}
+
+lgl_addr Drawing::nextOf(size_t index) const {
+    int32_t owner = entities_[index].owner;
+    for (size_t j = index + 1; j < entities_.size(); ++j)
+        if (entities_[j].live && entities_[j].owner == owner) return slotAddress(j);
+    return lgl_addr{0, 0};
+}
+
+lgl_addr Drawing::add(entity& ent) { return addOwned(ent, 0); }
+
+lgl_addr Drawing::addOwned(entity& ent, int32_t owner) {
+    Stored s;
+    ent.addr = slotAddress(entities_.size());
+    ent.Next = lgl_addr{0, 0};
+    if (owner == 0 && !isLayer(ent.lyr)) ent.lyr = currentLayer_;
+    s.ent = ent;
+    s.group = owner == 0 ? openGroup_ : 0;
+    s.owner = owner;
+    entities_.push_back(s);
+    return ent.addr;
+}
+
+bool Drawing::get(const lgl_addr& addr, entity& out) const {
+    const Stored* s = find(addr);
+    if (s == nullptr) return false;
+    out = s->ent;
+    out.Next = nextOf(static_cast<size_t>(slotIndex(addr)));
+    return true;
+}
+
+bool Drawing::update(const entity& ent) {
+    Stored* s = find(ent.addr);
+    if (s == nullptr || s->ent.enttype != ent.enttype) return false;
+    lgl_addr layer = s->ent.lyr;
+    s->ent = ent;
+    if (!isLayer(s->ent.lyr)) s->ent.lyr = layer;
+    return true;
+}
+
+bool Drawing::erase(const lgl_addr& addr) {
+    Stored* s = find(addr);
+    if (s == nullptr) return false;
+    s->live = false;
+    for (auto& [n, list] : sets_)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const lgl_addr& a) { return sameAddr(a, addr); }),
+                   list.end());
+    entityAttributes_.erase(key(addr));
+    auto v = vertices_.find(key(addr));
+    if (v != vertices_.end()) {
+        for (const StoredVertex& sv : v->second) vertexIndex_.erase(key(sv.addr));
+        vertices_.erase(v);
+    }
+    return true;
+}
+
+std::vector<lgl_addr> Drawing::addresses() const { return ownedAddresses(0); }
+
+std::vector<lgl_addr> Drawing::ownedAddresses(int32_t owner) const {
+    std::vector<lgl_addr> out;
+    for (size_t i = 0; i < entities_.size(); ++i)
+        if (entities_[i].live && entities_[i].owner == owner) out.push_back(slotAddress(i));
+    return out;
+}
+
+int32_t Drawing::ownerOf(const lgl_addr& addr) const {
+    const Stored* s = find(addr);
+    return s == nullptr ? -1 : s->owner;
+}
+
+size_t Drawing::count() const { return addresses().size(); }
+
+bool Drawing::setVertices(const lgl_addr& polyline, const std::vector<StoredVertex>& vertices) {
+    Stored* s = find(polyline);
+    if (s == nullptr || s->ent.enttype != entPln) return false;
+    auto& list = vertices_[key(polyline)];
+    for (const StoredVertex& sv : list) vertexIndex_.erase(key(sv.addr));
+    list = vertices;
+    for (size_t i = 0; i < list.size(); ++i) {
+        // A vertex keeps its address; new ones get fresh addresses.
+        if (nilAddr(list[i].addr) || list[i].addr.page != addr_page::vertex ||
+            list[i].addr.ofs >= nextVertex_ || vertexIndex_.count(key(list[i].addr)) != 0)
+            list[i].addr = lgl_addr{addr_page::vertex, nextVertex_++};
+        vertexIndex_[key(list[i].addr)] = {key(polyline), i};
+    }
+    s->ent.polyline.plnfrst = list.empty() ? lgl_addr{0, 0} : list.front().addr;
+    s->ent.polyline.plnlast = list.empty() ? lgl_addr{0, 0} : list.back().addr;
+    return true;
+}
+
+std::vector<StoredVertex> Drawing::vertices(const lgl_addr& polyline) const {
+    auto it = vertices_.find(key(polyline));
+    return it == vertices_.end() ? std::vector<StoredVertex>{} : it->second;
+}
+
+bool Drawing::vertex(const lgl_addr& vertexAddr, polyvert& out) const {
+    auto it = vertexIndex_.find(key(vertexAddr));
+    if (it == vertexIndex_.end()) return false;
+    auto pl = vertices_.find(it->second.first);
+    if (pl == vertices_.end()) return false;
+    const auto& list = pl->second;
+    size_t i = it->second.second;
+    lgl_addr plAddr{static_cast<int32_t>(it->second.first >> 32),
+                    static_cast<int32_t>(it->second.first & 0xffffffff)};
+    const Stored* s = find(plAddr);
+    bool closed = s != nullptr && s->ent.polyline.plnclose;
+    const StoredVertex& v = list[i];
+    out = polyvert{};
+    out.addr = v.addr;
+    out.pnt = v.pnt;
+    out.bulge = v.bulge;
+    out.shape = v.bulge != 0 ? 1 : 0;
+    out.last = i + 1 == list.size();
+    out.hidden = v.hidden ? 1 : 0;
+    out.Next = out.last ? lgl_addr{0, 0} : list[i + 1].addr;
+    if (!out.last) out.nextpnt = list[i + 1].pnt;
+    else out.nextpnt = closed ? list.front().pnt : v.pnt;
+    if (out.last && !closed) {
+        out.shape = 0;  // an open polyline has no segment after its last vertex
+        out.bulge = 0;
+    }
+    return true;
+}
+
+lgl_addr Drawing::addLayer(const std::string& name, bool temporary) {
+    Layer l;
+    l.addr = lgl_addr{addr_page::layer, nextLayer_++};
+    l.name = name.empty() ? "Layer" + std::to_string(l.addr.ofs) : name;
+    l.temporary = temporary;
+    layers_.push_back(l);
+    return l.addr;
+}
+
+lgl_addr Drawing::layerByName(const std::string& name) const {
+    for (const Layer& l : layers_)
+        if (l.name == name) return l.addr;
+    return lgl_addr{0, 0};
+}
+
+bool Drawing::isLayer(const lgl_addr& layer) const {
+    return std::any_of(layers_.begin(), layers_.end(),
+                       [&](const Layer& l) { return sameAddr(l.addr, layer); });
+}
+
+bool Drawing::layerOn(const lgl_addr& layer) const {
+    for (const Layer& l : layers_)
+        if (sameAddr(l.addr, layer)) return l.on;
+    return false;
+}
+
+void Drawing::setLayerOn(const lgl_addr& layer, bool on) {
+    for (Layer& l : layers_)
+        if (sameAddr(l.addr, layer)) l.on = on;
+}
+
+void Drawing::setCurrentLayer(const lgl_addr& layer) {
+    if (isLayer(layer)) currentLayer_ = layer;
+}
+
+void Drawing::clearLayer(const lgl_addr& layer) {
+    for (size_t i = 0; i < entities_.size(); ++i)
+        if (entities_[i].live && entities_[i].owner == 0 && sameAddr(entities_[i].ent.lyr, layer))
+            erase(slotAddress(i));
+}
+
+void Drawing::removeLayer(const lgl_addr& layer) {
+    if (sameAddr(layer, currentLayer_) || nilAddr(layer)) return;
+    auto it = std::find_if(layers_.begin(), layers_.end(),
+                           [&](const Layer& l) { return sameAddr(l.addr, layer); });
+    if (it == layers_.end() || !it->temporary) return;
+    clearLayer(layer);
+    layers_.erase(it);
+}
+
+int32_t Drawing::groupOf(const lgl_addr& addr) const {
+    const Stored* s = find(addr);
+    return s == nullptr ? 0 : s->group;
+}
+
+void Drawing::setGroup(const lgl_addr& addr, int32_t group) {
+    if (Stored* s = find(addr)) {
+        s->group = group;
+        if (group >= openGroup_) openGroup_ = group + 1;
+    }
+}
+
+void Drawing::closeGroup() {
+    // A group that holds nothing stays open: an empty stopgroup makes no empty group.
+    for (const Stored& s : entities_)
+        if (s.live && s.owner == 0 && s.group == openGroup_) {
+            ++openGroup_;
+            return;
+        }
+}
+
+void Drawing::clearSet(int32_t set) { sets_.erase(set); }
+
+void Drawing::addToSet(int32_t set, const lgl_addr& addr) {
+    if (find(addr) == nullptr) return;
+    auto& list = sets_[set];
+    if (std::none_of(list.begin(), list.end(), [&](const lgl_addr& a) { return sameAddr(a, addr); }))
+        list.push_back(addr);
+}
+
+std::vector<lgl_addr> Drawing::set(int32_t set) const {
+    auto it = sets_.find(set);
+    return it == sets_.end() ? std::vector<lgl_addr>{} : it->second;
+}
+
+std::vector<attrib> Drawing::attributes(const lgl_addr& ent) const {
+    auto it = entityAttributes_.find(key(ent));
+    return it == entityAttributes_.end() ? std::vector<attrib>{} : it->second;
+}
+
+void Drawing::addAttribute(const lgl_addr& ent, attrib& atr) {
+    if (find(ent) == nullptr) return;
+    atr.name[12] = '\0';
+    atr.str[255] = '\0';
+    atr.addr = lgl_addr{addr_page::attribute, nextAttribute_++};
+    entityAttributes_[key(ent)].push_back(atr);
+}
+
+bool Drawing::removeAttribute(const lgl_addr& ent, const char* name) {
+    auto it = entityAttributes_.find(key(ent));
+    if (it == entityAttributes_.end()) return false;
+    auto& list = it->second;
+    auto a = std::find_if(list.begin(), list.end(), [&](const attrib& x) { return sameName(x.name, name); });
+    if (a == list.end()) return false;
+    list.erase(a);
+    return true;
+}
+
+std::vector<attrib> Drawing::drawingAttributes() const { return drawingAttributes_; }
+
+void Drawing::addDrawingAttribute(attrib& atr) {
+    atr.name[12] = '\0';
+    atr.str[255] = '\0';
+    atr.addr = lgl_addr{addr_page::attribute, nextAttribute_++};
+    drawingAttributes_.push_back(atr);
+}
+
+bool Drawing::removeDrawingAttribute(const char* name) {
+    auto a = std::find_if(drawingAttributes_.begin(), drawingAttributes_.end(),
+                          [&](const attrib& x) { return sameName(x.name, name); });
+    if (a == drawingAttributes_.end()) return false;
+    drawingAttributes_.erase(a);
+    return true;
+}
+
+bool Drawing::updateAttribute(const attrib& atr) {
+    auto replace = [&](std::vector<attrib>& list) {
+        for (attrib& a : list)
+            if (sameAddr(a.addr, atr.addr)) {
+                a = atr;
+                a.name[12] = '\0';
+                a.str[255] = '\0';
+                return true;
+            }
+        return false;
+    };
+    if (nilAddr(atr.addr)) return false;
+    if (replace(drawingAttributes_)) return true;
+    for (auto& [k, list] : entityAttributes_)
+        if (replace(list)) return true;
+    for (auto& [name, sym] : symbols_)
+        if (replace(sym.attributes)) return true;
+    return false;
+}
+
+Symbol* Drawing::symbol(const std::string& name) {
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : &it->second;
+}
+
+Symbol* Drawing::symbolById(int32_t id) {
+    for (auto& [name, sym] : symbols_)
+        if (sym.id == id) return &sym;
+    return nullptr;
+}
+
+void Drawing::addSymbolAttribute(Symbol& symbol, attrib& atr) {
+    atr.name[12] = '\0';
+    atr.str[255] = '\0';
+    atr.addr = lgl_addr{addr_page::attribute, nextAttribute_++};
+    symbol.attributes.push_back(atr);
+}
+
+Symbol& Drawing::addSymbol(Symbol symbol) {
+    std::string name = symbol.rec.name;
+    if (Symbol* old = this->symbol(name)) {
+        for (const lgl_addr& a : ownedAddresses(old->id)) erase(a);
+    }
+    symbol.id = nextSymbol_++;
+    symbol.rec.addr = lgl_addr{addr_page::symbol, symbol.id};
+    std::vector<lgl_addr> addrs;
+    symbol.vertices.resize(symbol.entities.size());
+    for (size_t i = 0; i < symbol.entities.size(); ++i) {
+        entity& e = symbol.entities[i];
+        addrs.push_back(addOwned(e, symbol.id));
+        if (e.enttype == entPln) {
+            setVertices(e.addr, symbol.vertices[i]);
+            get(e.addr, e);
+        }
+    }
+    for (size_t i = 0; i < symbol.entities.size(); ++i)
+        symbol.entities[i].Next = i + 1 < addrs.size() ? addrs[i + 1] : lgl_addr{0, 0};
+    symbol.rec.frstent = addrs.empty() ? lgl_addr{0, 0} : addrs.front();
+    symbol.rec.lastent = addrs.empty() ? lgl_addr{0, 0} : addrs.back();
+    symbol.rec.num = static_cast<int32_t>(addrs.size());
+    for (attrib& a : symbol.attributes) a.addr = lgl_addr{addr_page::attribute, nextAttribute_++};
+    symbols_[name] = std::move(symbol);
+    return symbols_[name];
+}
+
+}  // namespace host

@@ -1,0 +1,92 @@
+// The host object: defaults of the settings records, folders, listeners and angle handles.
+#include "host/host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/settings_records.h"
+
+namespace host {
+
+namespace {
+std::string defaultHome() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x != '\0')
+        return std::string(x) + "/qelvane";
+    if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0')
+        return std::string(h) + "/.local/share/qelvane";
+    return "qelvane-home";
+}
+}  // namespace
+
+Host::Host() {
+    uint8_t* g = pgsv_.data();
+    recordSet<int32_t>(g, pgsv::circleDivs, 36);
+    recordSet<int32_t>(g, pgsv::threeDDivs, 36);
+    g[pgsv::useThreeDDivs] = 0;
+    g[pgsv::pickMode] = 1;  // entity
+    recordSet<double>(g, pgsv::zUser1, 0.0);
+    recordSet<double>(g, pgsv::zUser2, 0.0);
+    recordSet<double>(g, pgsv::zBase, 0.0);
+    recordSet<double>(g, pgsv::zHeight, 3072.0);  // 8 feet
+    uint8_t* s = pgsave_.data();
+    recordSet<int32_t>(s, pgsavevar::unitStyle, 0);
+    recordSet<int32_t>(s, pgsavevar::precision, 4);  // 4 decimals, or sixteenths of an inch
+    recordSet<int32_t>(s, pgsavevar::angleStyle, 1);
+    home_ = defaultHome();
+}
+
+void Host::setHome(const std::string& dir) { home_ = dir; }
+
+std::string Host::folder(int which) const {
+    const char* sub = nullptr;
+    switch (which) {
+        case 2: sub = "symbols"; break;
+        case 4: sub = "macros"; break;
+        case 6: sub = "support"; break;
+        default: sub = nullptr; break;
+    }
+    std::string base = home_;
+    if (!base.empty() && base.back() != '/') base += '/';
+    std::string dir = sub == nullptr ? base : base + sub + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);  // on demand; a failure shows at use
+    return dir;
+}
+
+void Host::addListener(HostListener* l) {
+    if (l != nullptr && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
+        listeners_.push_back(l);
+}
+
+void Host::removeListener(HostListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+void Host::notifyAdded(const entity& e) {
+    added.push_back(e);
+    for (HostListener* l : listeners_) l->entityAdded(e);
+}
+
+void Host::notifyGroup() {
+    for (HostListener* l : listeners_) l->groupClosed();
+}
+
+void Host::notifyDisplay(const DisplayEvent& ev) {
+    displayLog.push_back(ev);
+    for (HostListener* l : listeners_) l->display(ev);
+}
+
+uint32_t Host::handleFor(double* target) {
+    for (size_t i = 0; i < handles_.size(); ++i)
+        if (handles_[i] == target) return static_cast<uint32_t>(i + 1);
+    handles_.push_back(target);
+    return static_cast<uint32_t>(handles_.size());
+}
+
+double* Host::resolve(uint32_t handle) const {
+    if (handle == 0 || handle > handles_.size()) return nullptr;
+    return handles_[handle - 1];
+}
+
+}  // namespace host

@@ -1,0 +1,142 @@
+// Entity searches: a mode record narrowed by kind, layer, attribute, group, box or selection
+// set, walked in drawing order with ent_first and ent_next.
+//
+// Layer scope: mode_init follows the host's layer-search switch (on: every layer that is on,
+// off: the current layer), as the host's own searches do; mode_init1 searches every layer
+// that is on whatever the switch; mode_lyr sets the scope explicitly.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+
+#include "host/dcal.h"
+#include "host/host.h"
+
+using host::current;
+
+namespace {
+
+bool sameAddr(const lgl_addr& a, const lgl_addr& b) { return a.page == b.page && a.ofs == b.ofs; }
+
+void reset(mode_type& mode, int32_t layerScope) {
+    std::memset(static_cast<void*>(&mode), 0, sizeof mode);
+    mode.scope = 0;
+    mode.layerScope = layerScope;
+    mode.cursor = -1;
+}
+
+}  // namespace
+
+namespace host {
+
+// True when the entity at addr (delivered by the walk) meets every filter of mode.
+bool modeAccepts(const mode_type& mode, const entity& e) {
+    Host& h = current();
+    const Drawing& d = h.drawing();
+    if (mode.kindFilter && !mode.kinds[e.enttype]) return false;
+    if (mode.scope == 0) {
+        if (!isnil(mode.layer)) {
+            if (!sameAddr(e.lyr, mode.layer)) return false;
+        } else if (mode.layerScope == 0) {
+            if (!sameAddr(e.lyr, d.currentLayer())) return false;
+        } else if (mode.layerScope == 1) {
+            if (!d.layerOn(e.lyr)) return false;
+        }
+    }
+    if (mode.atrName[0] != '\0') {
+        auto list = d.attributes(e.addr);
+        if (std::none_of(list.begin(), list.end(),
+                         [&](const attrib& a) { return strncasecmp(a.name, mode.atrName, 12) == 0; }))
+            return false;
+    }
+    if (!isnil(mode.group) && d.groupOf(e.addr) != mode.group.ofs) return false;
+    if (mode.boxed) {
+        point lo, hi;
+        ent_extent(e, lo, hi);
+        if (lo.x < mode.boxMin.x || lo.y < mode.boxMin.y || hi.x > mode.boxMax.x || hi.y > mode.boxMax.y)
+            return false;
+    }
+    return true;
+}
+
+// The candidates of the walk in order: the drawing, a selection set or a symbol.
+std::vector<lgl_addr> modeCandidates(const mode_type& mode) {
+    Drawing& d = current().drawing();
+    if (mode.scope == 1) return d.set(mode.selSet);
+    if (mode.scope == 2) {
+        Symbol* s = d.symbolById(mode.symbol.ofs);
+        return s == nullptr ? std::vector<lgl_addr>{} : d.ownedAddresses(s->id);
+    }
+    return d.addresses();
+}
+
+}  // namespace host
+
+extern "C" {
+
+void mode_init(mode_type& mode) { reset(mode, current().layerSearch ? 1 : 0); }
+void mode_init1(mode_type& mode) { reset(mode, 1); }
+
+void mode_enttype(mode_type& mode, int32_t kind) {
+    if (kind < 0 || kind > 255) return;
+    mode.kindFilter = true;
+    mode.kinds[kind] = true;
+}
+
+void mode_lyr(mode_type& mode, int32_t layerScope) {
+    mode.layerScope = std::clamp(layerScope, 0, 2);
+    mode.layer = lgl_addr{0, 0};
+}
+
+void mode_atr(mode_type& mode, const char* name) {
+    std::memset(mode.atrName, 0, sizeof mode.atrName);
+    if (name != nullptr) std::strncpy(mode.atrName, name, 12);
+}
+
+void mode_group(mode_type& mode, const entity& member) {
+    int32_t g = current().drawing().groupOf(member.addr);
+    mode.group = g == 0 ? lgl_addr{0, 0} : lgl_addr{-1, g};
+    if (g == 0) {
+        mode.kindFilter = true;  // an entity outside the drawing has no group: nothing matches
+        std::memset(mode.kinds, 0, sizeof mode.kinds);
+    }
+    mode.layerScope = 2;  // a group spans layers
+}
+
+void mode_box(mode_type& mode, double xmin, double ymin, double xmax, double ymax) {
+    mode.boxed = true;
+    mode.boxMin = point{std::min(xmin, xmax), std::min(ymin, ymax), 0};
+    mode.boxMax = point{std::max(xmin, xmax), std::max(ymin, ymax), 0};
+}
+
+void mode_ss(mode_type& mode, int32_t setNumber) {
+    mode.scope = 1;
+    mode.selSet = setNumber;
+}
+
+bool ent_next(mode_type& mode, lgl_addr& addr) {
+    std::vector<lgl_addr> list = host::modeCandidates(mode);
+    host::Drawing& d = current().drawing();
+    // The cursor is the slot of the last entity delivered (a position in the list for a
+    // selection set), so erasing entities during the walk skips nothing.
+    bool bySlot = mode.scope != 1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        long pos = bySlot ? host::Drawing::slotIndex(list[i]) : static_cast<long>(i);
+        if (pos <= mode.cursor) continue;
+        entity e;
+        if (!d.get(list[i], e) || !host::modeAccepts(mode, e)) continue;
+        mode.cursor = static_cast<int32_t>(pos);
+        addr = list[i];
+        return true;
+    }
+    mode.cursor = INT32_MAX;
+    addr = lgl_addr{0, 0};
+    return false;
+}
+
+bool ent_first(mode_type& mode, lgl_addr& addr) {
+    mode.cursor = -1;
+    return ent_next(mode, addr);
+}
+
+}  // extern "C"
