@@ -95,7 +95,7 @@ bool answerText(Host& h, const std::string& text, std::string& error) {
         }
         case RequestKind::Angle: {
             double v = 0;
-            if (!Str2Ang(t.c_str(), 0, v)) {
+            if (!Str2Ang(t.c_str(), 1, v)) {
                 error = "not an angle: \"" + t + "\"";
                 return false;
             }

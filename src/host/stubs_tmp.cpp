@@ -10,10 +10,4 @@ bool ent_near(entity&, const point&, const mode_type&) { return false; }
 int32_t sym_read(const char*, const char*, sym_type&) { return 1; }
 bool sym_create(sym_type&, mode_type&, const point&, const char*, int32_t, int32_t) { return false; }
 int32_t sym_write(sym_type&, const char*) { return 1; }
-void cvdisst(double dis, char* out) { std::snprintf(out, 256, "%.4f", dis); }
-bool todis(const char* text, double& dis) { char* e; dis = std::strtod(text, &e); return e != text; }
-void tostr(double dis, char* out, int32_t, int32_t) { cvdisst(dis, out); }
-void cvangst(double ang, char* out) { std::snprintf(out, 256, "%.4f", ang); }
-void ang2str(double ang, char* out, int32_t, int32_t, int32_t) { cvangst(ang, out); }
-bool Str2Ang(const char* text, int32_t, double& ang) { char* e; ang = std::strtod(text, &e); return e != text; }
 }
