@@ -6,6 +6,7 @@
 
 #include "geometry/common_types.h"
 #include "geometry/half_clip.h"
+#include "geometry/profile_shapes.h"
 #include "host/records.h"
 
 // Rebuilds ms().profileArrays from ms().profile. With run set the profile's mods (mirrors and
@@ -14,11 +15,6 @@ void BuildProfileOutlines(bool run);
 
 // Appends the outline of one profile entity (relative to ms().profile.refPoint).
 void EntityToOutline(const entity& ent);
-
-// The parametric outlines, centred on the origin; shellThickness 0 means no wall.
-tProfileArray CircleOutline(const tProfile& item, double shellThickness);
-tProfileArray PolygonOutline(const tProfile& item, double shellThickness);
-tProfileArray RectangleOutline(const tProfile& item, double shellThickness);
 
 // Reverses the outline in place, each edge flag moving with its edge.
 void ReverseOutline(std::vector<tProfileArrayItem>& points);

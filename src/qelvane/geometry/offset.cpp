@@ -1,0 +1,111 @@
+// Offset copies of segment chains with mitred corners.
+#include "geometry/offset.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/util.h"
+#include "host/dcal.h"
+#include "shell/macro_state.h"
+
+point OffsetVector(const point& a, const point& b, double offset) {
+    point v{};
+    cylind_cart(offset, angle(a, b) + 1.5707963267948966, 0, v);
+    return v;
+}
+
+namespace {
+
+LineTyp MovedSegment(const point& a, const point& b, double offset, bool visible) {
+    const point v = OffsetVector(a, b, offset);
+    return LineTyp{AddPoints(a, v), AddPoints(b, v), visible};
+}
+
+}  // namespace
+
+void JoinOffsetLines(std::vector<LineTyp>& lines, bool closed) {
+    if (lines.empty()) return;
+    const LineTyp first = lines.front();  // the wrap of a closed chain meets the untrimmed first
+    size_t i = 0;
+    while (closed ? i < lines.size() : i + 1 < lines.size()) {
+        LineTyp l1 = lines[i];
+        const size_t j = (i + 1) % lines.size();
+        const LineTyp l2 = j == 0 ? first : lines[j];
+        const double a1 = angle(l1.pt1, l1.pt2);
+        const double a2 = angle(l2.pt1, l2.pt2);
+        point x{};
+        if (RealEqual(a1, a2)) {
+            meanpnt(l1.pt2, l2.pt1, x);
+        } else if (RealEqual(std::fabs(a1 - a2), std::numbers::pi)) {
+            // The second runs back along the first: the first takes its far end.
+            l1.pt2 = l2.pt2;
+            l1.visible = l1.visible || l2.visible;
+            lines[i] = l1;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(j));
+            if (lines.size() < 2) break;  // no corner is left to trim
+            continue;
+        } else if (!intr_linlin(l1.pt1, l1.pt2, l2.pt1, l2.pt2, x, false)) {
+            return;
+        }
+        lines[i].pt2 = x;
+        lines[j].pt1 = x;
+        ++i;
+    }
+}
+
+void OffsetOutline(const std::vector<tProfileArrayItem>& items, int count, double offset, bool closed,
+                   std::vector<tProfileArrayItem>& result) {
+    result.clear();
+    const size_t n = count < 0 ? 0 : std::min(static_cast<size_t>(count), items.size());
+    std::vector<LineTyp> segs;
+    const size_t last = closed ? n : (n == 0 ? 0 : n - 1);
+    for (size_t k = 0; k < last; ++k) {
+        const point& a = items[k].p;
+        const point& b = items[(k + 1) % n].p;
+        if (PointsEqual2D(a, b)) continue;
+        segs.push_back(MovedSegment(a, b, offset, items[k].visible));
+    }
+    if (segs.size() == 1) {
+        result.push_back(tProfileArrayItem{segs[0].pt1, true, false});
+        result.push_back(tProfileArrayItem{segs[0].pt2, true, false});
+        return;
+    }
+    JoinOffsetLines(segs, closed);
+    if (segs.empty()) return;
+    for (const LineTyp& l : segs) result.push_back(tProfileArrayItem{l.pt1, l.visible, false});
+    if (!closed) result.push_back(tProfileArrayItem{segs.back().pt2, true, false});
+}
+
+void OffsetTracedPath() {
+    MacroState& s = ms();
+    const std::vector<TracePntsTyp>& picks = *s.tracePicks;
+    std::vector<Point2D>& out = *s.tracePnts;
+    out.clear();
+    if (picks.empty()) return;
+    bool anyOffset = false;
+    for (const TracePntsTyp& t : picks) anyOffset = anyOffset || !RealEqual(t.ofs, 0);
+    if (picks.size() < 2 || !anyOffset) {
+        for (const TracePntsTyp& t : picks) out.push_back(t.pnt);
+        return;
+    }
+    const size_t n = picks.size();
+    std::vector<LineTyp> segs;
+    for (size_t k = 0; k < n; ++k) {
+        const point a = Point2DToPoint(picks[k].pnt);
+        const point b = Point2DToPoint(picks[(k + 1) % n].pnt);
+        if (s.traceClosed == 0 && k == n - 1) {
+            if (!PointsEqual2D(a, Point2DToPoint(picks[0].pnt))) break;
+            s.traceClosed = 1;
+        }
+        if (PointsEqual2D(a, b)) continue;
+        segs.push_back(MovedSegment(a, b, picks[k].ofs, true));
+    }
+    if (segs.size() == 1) {
+        out.push_back(PointToPoint2D(segs[0].pt1));
+        out.push_back(PointToPoint2D(segs[0].pt2));
+        return;
+    }
+    JoinOffsetLines(segs, s.traceClosed != 0);
+    for (const LineTyp& l : segs) out.push_back(PointToPoint2D(l.pt1));
+    if (s.traceClosed == 0 && !segs.empty()) out.push_back(PointToPoint2D(segs.back().pt2));
+}
