@@ -1,0 +1,101 @@
+// The run driver: confirm or warn, collect the path records, build the outlines, sweep.
+#include "shell/extrusion_run.h"
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/ent_to_pnt_arr.h"
+#include "geometry/path.h"
+#include "geometry/process_profile.h"
+#include "host/dcal.h"
+#include "host/settings_records.h"
+#include "platform/dialogs.h"
+#include "shell/dialog_calls.h"
+#include "shell/macro_state.h"
+#include "shell/trace_menus.h"
+
+// TODO(engine): drop the guard once geometry/do_extrusion.h is in the tree.
+#if __has_include("geometry/do_extrusion.h")
+#include "geometry/do_extrusion.h"
+#define QELVANE_HAS_ENGINE 1
+#endif
+
+namespace {
+
+bool enlargementSet() {
+    const MacroState& s = ms();
+    return !isnil(s.enlProfileAdr) || std::fabs(s.enlEnd - 1) >= 0.00001 || std::fabs(s.enlStart - 1) >= 0.00001;
+}
+
+double traceLevel() {
+    const MacroState& s = ms();
+    switch (s.traceZMode) {
+    case 0: return zbase();
+    case 1: return zhite();
+    case 2: return recordGet<double>(PGSv(), pgsv::zUser1);
+    case 3: return recordGet<double>(PGSv(), pgsv::zUser2);
+    default: return s.traceZ;
+    }
+}
+
+EntPntArr tracedRecord() {
+    const MacroState& s = ms();
+    EntPntArr rec;
+    rec.enttyp = 0;
+    rec.closed = s.traceClosed != 0;
+    rec.zb = rec.zh = traceLevel();
+    setident(rec.Matrix);
+    for (const Point2D& p : *s.tracePnts) rec.Pnts.push_back(PointRec{point{p.x, p.y, 0}, 0});
+    return rec;
+}
+
+}  // namespace
+
+void RunExtrusion() {
+    MacroState& s = ms();
+    StackPreviewWindows();
+    if (s.showConfirm) {
+        double thickness = s.shellThickness;
+        bool ok = RunConfirm();
+        EraseTrace();
+        if (!ok) return;
+        if (std::fabs(s.shellThickness - thickness) >= 0.00001 && s.profileFormExists) {
+            BuildProfileOutlines(false);
+            RedrawProfilePreview();
+        }
+    } else {
+        if (enlargementSet() && (s.zFlags & zVerticals) && (s.zFlags & (zAtHeight | zAtBase))) {
+            platform::ModalResult r = platform::MessageDlg(
+                "Enlargement setting will be ignored:\r\n\r\nEnlargement is not used when Z Settings include "
+                "Verticals as well as Base and/or Height",
+                platform::MsgType::Warning, platform::mbOK | platform::mbCancel);
+            if (r != platform::ModalResult::OK) return;
+        }
+        EraseTrace();
+    }
+
+    std::vector<EntPntArr> paths;
+    if (!s.tracePnts->empty()) {
+        paths.push_back(tracedRecord());
+    } else {
+        for (const entity& ent : *s.pathEntities) EntityToPointArrays(ent, paths);
+        JoinPathArrays(paths);
+    }
+    s.doubleBackNoticed = false;  // the engine's notice shows once per run
+    BuildProfileOutlines(true);
+    if (s.shellThickness < -1e-12)
+        for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
+    stopgroup();
+    for (const EntPntArr& path : paths) {
+#ifdef QELVANE_HAS_ENGINE
+        QelvanePath(path);
+#else
+        (void)path;
+#endif
+        stopgroup();
+    }
+    paths.clear();
+    if (s.profile.mods != 0) BuildProfileOutlines(false);
+    s.pathEntities->clear();
+    s.state = stPathMenu;
+}
