@@ -1,3 +1,9 @@
 # Sources of the sweep engine.
 list(APPEND QELVANE_MACRO_SOURCES
+  geometry/do_extrusion.cpp
+  geometry/sweep_path.cpp
+  geometry/sweep_frames.cpp
+  geometry/twist_enlarge.cpp
+  geometry/surface_output.cpp
+  geometry/verticals.cpp
 )

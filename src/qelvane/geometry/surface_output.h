@@ -1,0 +1,35 @@
+// The 3D polygons of a sweep: the faces swept between stations for every profile edge,
+// the vertical corner posts, and the end caps, each added and drawn the moment it is made.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "geometry/sweep_frames.h"
+#include "geometry/sweep_path.h"
+#include "host/records.h"
+
+// The working polygon records of one sweep, reused for every edge and segment.
+struct SurfaceWork {
+    SurfaceWork();  // the face and post records start as ent_init makes them
+    entity face;
+    entity post;
+    std::array<entity, 4> caps;  // base start, height start, base end, height end
+    // Per-point section positions of the current segment (reused buffers).
+    std::vector<point> base0, base1, height0, height1, slope0, slope1;
+    std::vector<point> postStartLow, postStartHigh, postEndLow, postEndHigh;
+};
+
+// Sweeps one prepared outline along the path with the station frames.
+void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
+                  const PreparedOutline& outline, SurfaceWork& work);
+
+// Adds a 4-point polygon and draws it.
+void AddQuad(entity& face, const point& c1, const point& c2, const point& c3, const point& c4);
+
+// Maps a cap's points into the drawing, reverses it when asked, adds and draws it, and
+// closes it (point count 0). A cap without points is left alone.
+void EmitCap(entity& cap, const SweepPath& path, bool reverse);
+
+// Reverses a polygon's point order; every edge keeps its visibility flag.
+void ReversePolygon(entity& ent);

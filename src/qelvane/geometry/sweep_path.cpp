@@ -1,0 +1,132 @@
+// The working path of one sweep and its visibility queries.
+#include "geometry/sweep_path.h"
+
+#include <cmath>
+
+#include "geometry/util.h"
+#include "host/dcal.h"
+#include "shell/macro_state.h"
+
+SweepPath MakeSweepPath(const EntPntArr& path) {
+    SweepPath s;
+    s.enttyp = path.enttyp;
+    s.closed = path.closed;
+    s.zb = path.zb;
+    s.zh = path.zh;
+    s.Matrix = path.Matrix;
+    s.Cntr2 = path.Cntr2;
+    s.Pnts2 = path.Pnts2;
+    s.stations.reserve(path.Pnts.size());
+    for (const PointRec& r : path.Pnts) s.stations.push_back(SweepStation{r.p, r.twist, 1.0});
+    s.visible.assign(path.Pnts.size(), true);
+    for (size_t k = 0; k < path.visible.size() && k < s.visible.size(); ++k) s.visible[k] = path.visible[k];
+    return s;
+}
+
+bool IsMappedKind(uint8_t kind) {
+    switch (kind) {
+        case entLn3: case entAr3: case entPly: case entCyl: case entCon:
+        case entBlk: case entSlb: case entTrn: case entPln:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HasEdgeVisibility(uint8_t kind) { return kind == entPly || kind == entSlb || kind == entPln; }
+
+bool EffectiveZFlags(uint8_t kind, uint8_t userFlags, uint8_t& flags) {
+    flags = userFlags;
+    switch (kind) {
+        case 0:
+            flags = zAtHeight;  // a traced path lies at one level
+            return true;
+        case entLn3: case entAr3: case entPly:
+            if (userFlags == zVerticals) return false;
+            flags = zAtBase;
+            return true;
+        case entCon: case entTrn:
+            flags = static_cast<uint8_t>(userFlags & ~(zSlopeBaseToHeight | zSlopeHeightToBase));
+            return true;
+        case entLin: case entCrc: case entBez: case entArc: case entEll: case entBsp:
+        case entCyl: case entBlk: case entSlb: case entPln:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HasSlope(uint8_t flags) { return (flags & (zSlopeBaseToHeight | zSlopeHeightToBase)) != 0; }
+
+bool InBaseGroup(uint8_t flags) { return (flags & (zAtBase | zMid | zBasePlus)) != 0; }
+
+double MeasurePath(SweepPath& path) {
+    path.along.assign(path.stations.size(), 0.0);
+    double sum = 0;
+    for (size_t k = 1; k < path.stations.size(); ++k) {
+        sum += distance(path.stations[k - 1].p, path.stations[k].p);
+        path.along[k] = sum;
+    }
+    return sum;
+}
+
+namespace {
+
+int stationCount(const SweepPath& path) { return static_cast<int>(path.stations.size()); }
+
+bool entry(const SweepPath& path, int k) {
+    return k < 0 || k >= static_cast<int>(path.visible.size()) || path.visible[k];
+}
+
+// An open path, or a sloped one whose ends lie at different levels, does not join across
+// its first station.
+bool endsApart(const SweepPath& path) {
+    return !path.closed || (HasSlope(path.flags) && !RealEqual(path.zStart, path.zEnd));
+}
+
+bool postsPossible(const SweepPath& path) {
+    return (path.flags & zVerticals) != 0 && !RealEqual(path.zStart, path.zEnd);
+}
+
+}  // namespace
+
+bool SegmentVisible(const SweepPath& path, int i) {
+    return HasEdgeVisibility(path.enttyp) ? entry(path, i) : true;
+}
+
+bool JoinsPrevious(const SweepPath& path, int i) {
+    int n = stationCount(path);
+    if (i == 0 && SegmentVisible(path, 0) && endsApart(path)) return false;
+    if (!HasEdgeVisibility(path.enttyp)) return true;
+    if (i > 0) return entry(path, i - 1);
+    return path.closed && n >= 2 ? entry(path, n - 2) : false;
+}
+
+bool JoinsNext(const SweepPath& path, int i) {
+    int n = stationCount(path);
+    if (i == n - 2 && SegmentVisible(path, i) && endsApart(path)) return false;
+    if (!HasEdgeVisibility(path.enttyp)) return true;
+    if (i < n - 2) return entry(path, i + 1);
+    return path.closed ? entry(path, 0) : false;
+}
+
+bool PostAtStart(const SweepPath& path, int i) {
+    if (!postsPossible(path)) return false;
+    int n = stationCount(path);
+    if (i > 0) return entry(path, i) && !entry(path, i - 1);
+    return entry(path, 0) && (!path.closed || !entry(path, n - 2));
+}
+
+bool PostAtEnd(const SweepPath& path, int i) {
+    if (!postsPossible(path)) return false;
+    int n = stationCount(path);
+    if (i == n - 2) return entry(path, i) && (!path.closed || !entry(path, 0));
+    return entry(path, i) && !entry(path, i + 1);
+}
+
+point MapToDrawing(const SweepPath& path, const point& p) {
+    if (!IsMappedKind(path.enttyp)) return p;
+    point out;
+    xformpt(p, path.Matrix, out);
+    return out;
+}
