@@ -12,14 +12,15 @@
 namespace platform {
 
 // A modal message box; gives the button the operator chose.
-ModalResult MessageDlg(const std::string& text, MsgType type, unsigned buttons);
+QELVANE_PLATFORM_API ModalResult MessageDlg(const std::string& text, MsgType type, unsigned buttons);
 // The file-open chooser; nothing when cancelled.
-std::optional<std::string> OpenFileDialog(const FileRequest& request);
+QELVANE_PLATFORM_API std::optional<std::string> OpenFileDialog(const FileRequest& request);
 // The system beep: 0 default sound, 16 stop sound.
-void MessageBeep(unsigned sound);
+QELVANE_PLATFORM_API void MessageBeep(unsigned sound);
 // The window in the foreground (the host's window while the macro runs).
-uintptr_t GetForegroundWindow();
-// Opens a document with its default program (recorded; see the implementation).
-bool ShellOpen(const std::string& path);
+QELVANE_PLATFORM_API uintptr_t GetForegroundWindow();
+// Asks for a document to be opened with its default program. The platform only tells the
+// listeners (the host program decides whether to launch a viewer); true when the file exists.
+QELVANE_PLATFORM_API bool ShellOpen(const std::string& path);
 
 }  // namespace platform

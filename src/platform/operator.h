@@ -3,10 +3,13 @@
 // or (later) a browser. A modal nobody answers is a failure the operator records, never a hang.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/api.h"
 
 namespace platform {
 
@@ -17,9 +20,12 @@ enum class MsgType { Warning, Error, Information, Confirmation };
 // Buttons of a message box (a set).
 enum MsgButtons : unsigned { mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8 };
 
+// Stacking order changes of a window (see platform/form.h).
+enum class WindowOrder { Top, TopMost, NoTopMost, Bottom };
+
 enum class ModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
-const char* modalResultName(ModalResult r);  // "OK", "Cancel", "Yes", "No", …
+QELVANE_PLATFORM_API const char* modalResultName(ModalResult r);  // "OK", "Cancel", "Yes", "No", …
 
 struct MessageRequest {
     MsgType type = MsgType::Information;
@@ -32,9 +38,11 @@ struct FileRequest {
     std::string filter;      // e.g. "Symbol files (*.dsf)|*.dsf"
     std::string initialDir;
     std::string defaultExt;
+    std::string fileName;    // proposed file name
+    bool mustExist = false;  // the chosen file must exist
 };
 
-class Operator {
+class QELVANE_PLATFORM_API Operator {
 public:
     virtual ~Operator() = default;
     virtual ModalResult answerMessage(const MessageRequest& request) = 0;
@@ -45,29 +53,37 @@ public:
 };
 
 // What happened at the platform, for transcripts and tests.
-struct PlatformListener {
+struct QELVANE_PLATFORM_API PlatformListener {
     virtual ~PlatformListener() = default;
     virtual void message(const MessageRequest&, ModalResult) {}
     virtual void fileChosen(const FileRequest&, const std::optional<std::string>&) {}
-    virtual void dialog(const std::string& formName, ModalResult) {}
-    virtual void beep(unsigned sound) {}
+    virtual void dialog(const std::string& /*formClassName*/, ModalResult) {}
+    virtual void beep(unsigned /*sound*/) {}
     virtual void formShown(Form&) {}   // modal or modeless, when it is shown
     virtual void formClosed(Form&) {}  // when it closes or is hidden
+    virtual void windowOrder(uintptr_t /*window*/, WindowOrder) {}  // stacking changed
+    virtual void shellOpen(const std::string& /*path*/) {}  // a document asked to be opened
 };
 
 // The current operator and listeners (process-wide, as the real platform is).
-Operator& currentOperator();
-void setOperator(Operator* op);   // nullptr: no operator; every modal then fails
-void addPlatformListener(PlatformListener* l);
-void removePlatformListener(PlatformListener* l);
-const std::vector<PlatformListener*>& platformListeners();
+QELVANE_PLATFORM_API Operator& currentOperator();
+QELVANE_PLATFORM_API void setOperator(Operator* op);   // nullptr: no operator; every modal then fails
+QELVANE_PLATFORM_API void addPlatformListener(PlatformListener* l);
+QELVANE_PLATFORM_API void removePlatformListener(PlatformListener* l);
+QELVANE_PLATFORM_API const std::vector<PlatformListener*>& platformListeners();
 
 // One user action on a dialog control, as a script gives it.
 struct FormAction {
     enum Kind { Set, Click, Press } kind;
     std::string control;
-    std::string value;  // Set: the value; Press: one character
+    std::string value;  // Set: the value; Press: one character or a key name
 };
+// A key by name: one character stands for itself; "Enter", "Tab", "Esc", "Backspace",
+// "Space" (any case) and "#N" (a code) for the others.
+QELVANE_PLATFORM_API std::optional<char> parseKeyName(const std::string& name);
+// Performs one action on the form as a user would (Form::findControl, then the control's
+// userSet / userClick / userPress). Fails for an unknown control or a refused action.
+QELVANE_PLATFORM_API bool applyFormAction(Form& form, const FormAction& action, std::string& error);
 
 // A scripted answer to the next modal of its kind.
 struct ScriptedAnswer {
@@ -82,7 +98,12 @@ struct ScriptedAnswer {
 
 // Answers modals from a queue. A modal without a matching answer at the front of the queue
 // is a failure: it is recorded (failures()) and the modal ends with Cancel (or its only button).
-class ScriptedOperator : public Operator {
+// A message answer must be one of the box's buttons and, with mustContain, the box's text
+// must contain it. A dialog answer matches the form's class name or its name; its actions
+// are performed in order on the live form; if the form is still open afterwards, Enter is
+// pressed (its default button); a form still open after that is a failure and is closed
+// with Cancel. A refused action is a failure: the rest is skipped and the form cancelled.
+class QELVANE_PLATFORM_API ScriptedOperator : public Operator {
 public:
     void push(ScriptedAnswer answer) { queue_.push_back(std::move(answer)); }
     const std::deque<ScriptedAnswer>& pending() const { return queue_; }
