@@ -339,6 +339,7 @@ Symbol& Drawing::addSymbol(Symbol symbol) {
     symbol.rec.addr = lgl_addr{addr_page::symbol, symbol.id};
     std::vector<lgl_addr> addrs;
     symbol.vertices.resize(symbol.entities.size());
+    symbol.entityAttributes.resize(symbol.entities.size());
     for (size_t i = 0; i < symbol.entities.size(); ++i) {
         entity& e = symbol.entities[i];
         addrs.push_back(addOwned(e, symbol.id));
@@ -346,6 +347,7 @@ Symbol& Drawing::addSymbol(Symbol symbol) {
             setVertices(e.addr, symbol.vertices[i]);
             get(e.addr, e);
         }
+        for (attrib& a : symbol.entityAttributes[i]) addAttribute(e.addr, a);
     }
     for (size_t i = 0; i < symbol.entities.size(); ++i)
         symbol.entities[i].Next = i + 1 < addrs.size() ? addrs[i + 1] : lgl_addr{0, 0};

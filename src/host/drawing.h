@@ -41,6 +41,7 @@ struct Symbol {
     sym_type rec{};
     std::vector<entity> entities;           // in order; kept in the drawing under owner id
     std::vector<std::vector<StoredVertex>> vertices;  // per entity: a polyline's vertices
+    std::vector<std::vector<attrib>> entityAttributes;  // per entity
     std::vector<attrib> attributes;
     int32_t id = 0;                         // owner id of its entities in the drawing
 };

@@ -11,6 +11,7 @@
 
 #include "host/dcal.h"
 #include "host/host.h"
+#include "host/searches.h"
 
 using host::current;
 
