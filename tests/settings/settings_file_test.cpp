@@ -4,6 +4,7 @@
 
 #include <functional>
 
+
 #include "settings_fixture.h"
 
 namespace {

@@ -190,9 +190,14 @@ void StoreFormPosition(const std::string& name, int32_t left, int32_t width, int
     shared.writeInteger(s.product, name + "-height", height);
 }
 
+namespace {
+// A window is known by its name, or by its class when it has none.
+std::string windowName(const platform::Form& form) { return form.name.empty() ? form.className() : form.name; }
+}  // namespace
+
 void RestoreFormPosition(platform::Form& form) {
     RestoreFormPosition(
-        form.name,
+        windowName(form),
         [&form](FormEdge e) {
             switch (e) {
                 case FormEdge::Left: return form.left();
@@ -213,7 +218,7 @@ void RestoreFormPosition(platform::Form& form) {
 }
 
 void StoreFormPosition(const platform::Form& form) {
-    StoreFormPosition(form.name, form.left(), form.width(), form.top(), form.height());
+    StoreFormPosition(windowName(form), form.left(), form.width(), form.top(), form.height());
 }
 
 bool LoadingFormPositions() { return store().loadingPositions; }

@@ -42,7 +42,7 @@ void RestoreFormPosition(const std::string& name, const FormEdgeGetter& get, con
 // (a restore that moves a window must not store half-applied values) or the shared file
 // is missing.
 void StoreFormPosition(const std::string& name, int32_t left, int32_t width, int32_t top, int32_t height);
-// The same for one of the macro's windows, under its name.
+// The same for one of the macro's windows, under its name (its class when it has none).
 void RestoreFormPosition(platform::Form& form);
 void StoreFormPosition(const platform::Form& form);
 // True while RestoreFormPosition runs.
