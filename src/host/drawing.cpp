@@ -65,7 +65,8 @@ lgl_addr Drawing::addOwned(entity& ent, int32_t owner) {
     return ent.addr;
 }
 
-bool Drawing::get(const lgl_addr& addr, entity& out) const {
+bool Drawing::get(const lgl_addr& addrIn, entity& out) const {
+    const lgl_addr addr = addrIn;  // addrIn may be a field of out
     const Stored* s = find(addr);
     if (s == nullptr) return false;
     out = s->ent;
@@ -138,7 +139,8 @@ std::vector<StoredVertex> Drawing::vertices(const lgl_addr& polyline) const {
     return it == vertices_.end() ? std::vector<StoredVertex>{} : it->second;
 }
 
-bool Drawing::vertex(const lgl_addr& vertexAddr, polyvert& out) const {
+bool Drawing::vertex(const lgl_addr& vertexAddrIn, polyvert& out) const {
+    const lgl_addr vertexAddr = vertexAddrIn;  // may be a field of out
     auto it = vertexIndex_.find(key(vertexAddr));
     if (it == vertexIndex_.end()) return false;
     auto pl = vertices_.find(it->second.first);
