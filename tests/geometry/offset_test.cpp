@@ -1,0 +1,146 @@
+// Offsets of traced paths and outlines: mitred corners, sides, merging of reversals.
+#include "geometry/offset.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/util.h"
+#include "geometry_fixture.h"
+
+using namespace geometry_test;
+
+namespace {
+
+class Offset : public GeometryWorld {
+protected:
+    void trace(const std::vector<TracePntsTyp>& p, uint8_t closed = 0) {
+        picks = p;
+        state->traceClosed = closed;
+        OffsetTracedPath();
+    }
+};
+
+TEST_F(Offset, TracedPathCases) {
+    struct Case {
+        const char* name;
+        std::vector<TracePntsTyp> picks;
+        std::vector<Point2D> expected;
+        uint8_t closedAfter;
+    };
+    const Case cases[] = {
+        {"one segment", {{{0, 0}, 2}, {{10, 0}, 0}}, {{0, 2}, {10, 2}}, 0},
+        {"mitred left", {{{0, 0}, 1}, {{10, 0}, 1}, {{10, 10}, 0}}, {{0, 1}, {9, 1}, {9, 10}}, 0},
+        {"mitred right", {{{0, 0}, -1}, {{10, 0}, -1}, {{10, 10}, 0}}, {{0, -1}, {11, -1}, {11, 10}}, 0},
+        {"collinear", {{{0, 0}, 1}, {{5, 0}, 3}, {{10, 0}, 0}}, {{0, 1}, {5, 2}, {10, 3}}, 0},
+        {"no offsets", {{{0, 0}, 0}, {{5, 0}, 0}, {{0, 0}, 0}}, {{0, 0}, {5, 0}, {0, 0}}, 0},
+        {"returns to start", {{{0, 0}, 1}, {{10, 0}, 1}, {{0, 10}, 1}, {{0, 0}, 1}}, {}, 1},
+        {"single pick", {{{3, 4}, 5}}, {{3, 4}}, 0},
+        {"all picks equal", {{{3, 4}, 5}, {{3, 4}, 5}}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        trace(c.picks);
+        EXPECT_EQ(state->traceClosed, c.closedAfter) << c.name;
+        if (std::string(c.name) == "returns to start") {
+            // The corners of the triangle moved one unit inwards: each lies 1 from two sides.
+            ASSERT_EQ(tracePnts.size(), 3u);
+            const point tri[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+            for (const Point2D& q : tracePnts) {
+                int onSides = 0;
+                for (int k = 0; k < 3; ++k) onSides += std::fabs(SideDistance(tri[k], tri[(k + 1) % 3], Point2DToPoint(q)) - 1) < 1e-9;
+                EXPECT_EQ(onSides, 2);
+            }
+            continue;
+        }
+        ASSERT_EQ(tracePnts.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < tracePnts.size(); ++i) {
+            EXPECT_NEAR(tracePnts[i].x, c.expected[i].x, 1e-9) << c.name << " " << i;
+            EXPECT_NEAR(tracePnts[i].y, c.expected[i].y, 1e-9) << c.name << " " << i;
+        }
+    }
+    trace({});
+    EXPECT_TRUE(tracePnts.empty());
+}
+
+// Every segment of the offset path is parallel to its traced segment at the segment's offset,
+// on the left for a positive offset; checked on the same trace moved and turned.
+TEST_F(Offset, OffsetSegmentsAreParallelAtTheirOffset) {
+    const std::vector<TracePntsTyp> base{{{0, 0}, 3}, {{40, 5}, -2}, {{55, 40}, 4}, {{20, 60}, 1}, {{-10, 35}, 0}};
+    for (double turn : {0.0, 0.7, 2.9, -1.3}) {
+        std::vector<TracePntsTyp> p = base;
+        for (TracePntsTyp& t : p) {
+            const double x = t.pnt.x, y = t.pnt.y;
+            t.pnt = {x * std::cos(turn) - y * std::sin(turn) + 500, x * std::sin(turn) + y * std::cos(turn) - 70};
+        }
+        trace(p);
+        ASSERT_EQ(tracePnts.size(), p.size());
+        for (size_t k = 0; k + 1 < p.size(); ++k) {
+            const point a = Point2DToPoint(p[k].pnt), b = Point2DToPoint(p[k + 1].pnt);
+            EXPECT_NEAR(SideDistance(a, b, Point2DToPoint(tracePnts[k])), p[k].ofs, 1e-9) << turn << " " << k;
+            EXPECT_NEAR(SideDistance(a, b, Point2DToPoint(tracePnts[k + 1])), p[k].ofs, 1e-9) << turn << " " << k;
+        }
+    }
+}
+
+// The offset taken from a point beside the last segment (its distance and the sign of the
+// host's crossz) puts the offset path through that point.
+TEST_F(Offset, PickedOffsetPassesThroughThePickedPoint) {
+    const point a{0, 0, 0}, b{30, 10, 0};
+    for (const point& at : {point{10, 15, 0}, point{20, -4, 0}, point{-5, 30, 0}}) {
+        const double s = crossz(a, b, at);
+        const double d = std::sqrt(dis_from_line(a, b, at));
+        const double ofs = s < 0 ? -d : d;
+        trace({{{a.x, a.y}, ofs}, {{b.x, b.y}, ofs}});
+        ASSERT_EQ(tracePnts.size(), 2u);
+        EXPECT_NEAR(SideDistance(Point2DToPoint(tracePnts[0]), Point2DToPoint(tracePnts[1]), at), 0, 1e-9);
+    }
+}
+
+TEST_F(Offset, OutlineOfASquareIsMitredInsideWithItsEdgeFlags) {
+    const std::vector<tProfileArrayItem> square{
+        {{0, 0, 0}, true, false}, {{10, 0, 0}, false, false}, {{10, 10, 0}, true, false}, {{0, 10, 0}, false, false}};
+    std::vector<tProfileArrayItem> out;
+    OffsetOutline(square, 4, 1, true, out);
+    const point want[] = {{1, 1, 0}, {9, 1, 0}, {9, 9, 0}, {1, 9, 0}};
+    ASSERT_EQ(out.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(PointsNear(out[i].p, want[i], true, 1e-9)) << i;
+        EXPECT_EQ(out[i].visible, square[i].visible);
+        EXPECT_FALSE(out[i].thicknessLine);
+    }
+    // Open: the same edges without the closing one; the end is visible.
+    OffsetOutline(square, 4, 1, false, out);
+    const point open[] = {{0, 1, 0}, {9, 1, 0}, {9, 9, 0}, {0, 9, 0}};
+    ASSERT_EQ(out.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(PointsNear(out[i].p, open[i], true, 1e-9)) << i;
+    EXPECT_TRUE(out[3].visible);
+    // A count larger than the list is cut to the list.
+    OffsetOutline(square, 99, 1, true, out);
+    EXPECT_EQ(out.size(), 4u);
+}
+
+TEST_F(Offset, OutlineEdgeCases) {
+    std::vector<tProfileArrayItem> out;
+    OffsetOutline({{{0, 0, 0}, false, false}, {{10, 0, 0}, false, false}}, 2, -3, false, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(PointsNear(out[0].p, {0, -3, 0}, true, 1e-9));
+    EXPECT_TRUE(PointsNear(out[1].p, {10, -3, 0}, true, 1e-9));
+    EXPECT_TRUE(out[0].visible && out[1].visible);
+    OffsetOutline({{{5, 5, 0}, true, false}, {{5, 5, 0}, true, false}}, 2, 1, true, out);
+    EXPECT_TRUE(out.empty());
+    OffsetOutline({}, 0, 1, true, out);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(Offset, ReversedSegmentIsMergedIntoTheOneBefore) {
+    std::vector<LineTyp> lines{{{0, 0, 0}, {10, 0, 0}, false}, {{10, 0, 0}, {4, 0, 0}, true}, {{4, 0, 0}, {4, 8, 0}, false}};
+    JoinOffsetLines(lines, false);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].visible);
+    EXPECT_TRUE(PointsNear(lines[0].pt2, {4, 0, 0}, true, 1e-9));
+    EXPECT_TRUE(PointsNear(lines[1].pt1, {4, 0, 0}, true, 1e-9));
+    EXPECT_TRUE(PointsNear(lines[1].pt2, {4, 8, 0}, true, 1e-9));
+    std::vector<LineTyp> none;
+    JoinOffsetLines(none, true);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
