@@ -43,8 +43,10 @@ bool answerKey(Host& h, int32_t key, std::string& error) {
         setInputKey(*r.input, key);
     } else if (isValue(r.kind)) {
         setInputValueKey(*r.input, key);
-    } else {  // angle: the entry ends with the key; the record keeps the value layout
+    } else {  // angle: the entry ends with the key; the handle still names the unchanged angle
         setInputValueKey(*r.input, key);
+        if (r.realTarget != nullptr)
+            writeInt32(*r.input, input_layout::angleHandleAt, static_cast<int32_t>(h.handleFor(r.realTarget)));
     }
     r.kind = RequestKind::None;
     return true;

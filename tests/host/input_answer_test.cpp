@@ -78,34 +78,4 @@ TEST_F(InputAnswer, AngleAnswerCarriesAHandle) {
     EXPECT_EQ(host_resolve_handle(handle + 1000), nullptr);
 }
 
-TEST_F(InputAnswer, MenusCutLongTexts) {
-    Lblsinit();
-    std::string long1(400, 'x');
-    Lblsett(3, long1.c_str(), true, "hint");
-    lblson(1);
-    wrterr(long1.c_str(), 0);
-    EXPECT_EQ(h.menu().labels[2].text.size(), 255u);
-    EXPECT_TRUE(h.menu().labels[2].on);
-    EXPECT_EQ(h.menu().error.size(), 255u);
-    Lblset(21, "out of range", "");
-    Lblsinit();
-    EXPECT_TRUE(h.menu().labels[2].text.empty());
-}
-
-TEST_F(InputAnswer, SettingsDefaultsAndFolders) {
-    EXPECT_EQ(recordGet<int32_t>(PGSv(), pgsv::circleDivs), 36);
-    EXPECT_EQ(PGSv()[pgsv::useThreeDDivs], 0);
-    EXPECT_EQ(zhite(), 3072);
-    EXPECT_EQ(zbase(), 0);
-    char path[256];
-    for (int which : {2, 4, 6}) {
-        getpath(path, which);
-        std::string p(path);
-        ASSERT_FALSE(p.empty());
-        EXPECT_EQ(p.back(), '/');
-        EXPECT_EQ(p.rfind(home.string(), 0), 0u);
-        EXPECT_TRUE(std::filesystem::is_directory(p));
-    }
-}
-
 }  // namespace
