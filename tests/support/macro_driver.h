@@ -56,7 +56,7 @@ public:
     void answerFile(std::optional<std::string> path);
 
     // Drawing helpers.
-    lgl_addr addLine(point a, point b);
+    lgl_addr addLine(::point a, ::point b);
     lgl_addr addEntity(entity& ent);
 
     const std::string& home() const { return home_; }

@@ -3,6 +3,7 @@
 #include "shell/enlargement_menus.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,7 +38,7 @@ bool readEntity(const lgl_addr& addr, entity& ent) { return !isnil(addr) && ent_
 void attachReference(entity& ent, double value) {
     attrib atr{};
     atr_init(atr, atr_rl);
-    std::strncpy(atr.name, enlAttr, sizeof atr.name - 1);
+    std::snprintf(atr.name, sizeof atr.name, "%s", enlAttr);
     atr.rl = value;
     atr_add2ent(ent, atr);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/do_extrusion.h"
 #include "geometry/ent_to_pnt_arr.h"
 #include "geometry/path.h"
 #include "geometry/process_profile.h"
@@ -13,12 +14,6 @@
 #include "shell/dialog_calls.h"
 #include "shell/macro_state.h"
 #include "shell/trace_menus.h"
-
-// TODO(engine): drop the guard once geometry/do_extrusion.h is in the tree.
-#if __has_include("geometry/do_extrusion.h")
-#include "geometry/do_extrusion.h"
-#define QELVANE_HAS_ENGINE 1
-#endif
 
 namespace {
 
@@ -87,11 +82,7 @@ void RunExtrusion() {
         for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
     stopgroup();
     for (const EntPntArr& path : paths) {
-#ifdef QELVANE_HAS_ENGINE
         QelvanePath(path);
-#else
-        (void)path;
-#endif
         stopgroup();
     }
     paths.clear();

@@ -1,0 +1,163 @@
+// Whole sessions: a profile, a path, and the polygons the run adds, checked as solids.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "host/dcal.h"
+#include "shell_session.h"
+
+namespace {
+
+using Key = std::tuple<long, long, long>;
+Key keyOf(const point& p) {
+    return {std::lround(p.x * 1000), std::lround(p.y * 1000), std::lround(p.z * 1000)};
+}
+
+std::vector<std::vector<point>> faces(const MacroDriver& d) {
+    std::vector<std::vector<point>> out;
+    for (const entity& e : d.added()) {
+        if (e.enttype != entPly) continue;
+        std::vector<point> f;
+        for (int k = 1; k <= e.polygon.plynpnt; ++k) f.push_back(e.polygon.plypnt[k]);
+        out.push_back(f);
+    }
+    return out;
+}
+
+// Every edge of a closed surface is shared by exactly two faces, used once each way.
+bool closedSurface(const std::vector<std::vector<point>>& fs) {
+    std::map<std::pair<Key, Key>, int> directed;
+    for (const auto& f : fs)
+        for (size_t i = 0; i < f.size(); ++i) {
+            Key a = keyOf(f[i]), b = keyOf(f[(i + 1) % f.size()]);
+            if (a != b) directed[{a, b}]++;
+        }
+    for (const auto& [edge, n] : directed) {
+        auto back = directed.find({edge.second, edge.first});
+        if (n != 1 || back == directed.end() || back->second != 1) return false;
+    }
+    return !directed.empty();
+}
+
+double volume(const std::vector<std::vector<point>>& fs) {
+    double v = 0;
+    for (const auto& f : fs)
+        for (size_t i = 1; i + 1 < f.size(); ++i) {
+            const point &a = f[0], &b = f[i], &c = f[i + 1];
+            v += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+        }
+    return v / 6;
+}
+
+void zRange(const std::vector<std::vector<point>>& fs, double& lo, double& hi) {
+    lo = 1e300;
+    hi = -1e300;
+    for (const auto& f : fs)
+        for (const point& p : f) {
+            lo = std::min(lo, p.z);
+            hi = std::max(hi, p.z);
+        }
+}
+
+}  // namespace
+
+TEST(ExtrusionRun, SquareAlongALineMakesAClosedSolid) {
+    MacroDriver d;
+    startAtPathMenu(d);  // square of side 32
+    if (!d.state().capEnds) d.key("S1");
+    d.addLine(point{0, 0, 0}, point{320, 0, 0});
+    d.key("F1");
+    d.point(160, 2);
+    EXPECT_EQ(d.state().state, stPathMenu);
+    EXPECT_TRUE(d.state().pathEntities->empty());
+    auto fs = faces(d);
+    ASSERT_FALSE(fs.empty());
+    EXPECT_TRUE(closedSurface(fs));
+    EXPECT_NEAR(std::fabs(volume(fs)), 32.0 * 32.0 * 320.0, 1e-6 * 32 * 32 * 320);
+    std::set<int32_t> groups;
+    for (const entity& e : d.added()) groups.insert(d.host().drawing().groupOf(e.addr));
+    EXPECT_EQ(groups.size(), 1u);
+}
+
+TEST(ExtrusionRun, TwoJoinedLinesAreOnePath) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    if (!d.state().capEnds) d.key("S1");
+    stopgroup();
+    d.addLine(point{0, 0, 0}, point{160, 0, 0});
+    d.addLine(point{160, 0, 0}, point{160, 160, 0});
+    stopgroup();
+    d.key("F2");
+    d.point(80, 1);
+    auto fs = faces(d);
+    ASSERT_FALSE(fs.empty());
+    EXPECT_TRUE(closedSurface(fs));
+    std::set<int32_t> groups;
+    for (const entity& e : d.added()) groups.insert(d.host().drawing().groupOf(e.addr));
+    EXPECT_EQ(groups.size(), 1u);
+}
+
+TEST(ExtrusionRun, TracedPathAtItsOwnZ) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    if (!d.state().capEnds) d.key("S1");
+    d.key("F4");
+    d.key("F5");
+    d.type("10");
+    double z = d.state().traceZ;
+    d.point(0, 0);
+    d.point(320, 0);
+    d.key("S0");
+    EXPECT_EQ(d.state().state, stPathMenu);
+    auto fs = faces(d);
+    ASSERT_FALSE(fs.empty());
+    EXPECT_TRUE(closedSurface(fs));
+    double lo, hi;
+    zRange(fs, lo, hi);
+    EXPECT_NEAR((lo + hi) / 2, z, 1e-6);  // the square is centred on its reference point
+    EXPECT_NEAR(std::fabs(volume(fs)), 32.0 * 32.0 * 320.0, 1e-6 * 32 * 32 * 320);
+}
+
+TEST(ExtrusionRun, TracedClosedSquareIsARing) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    d.key("F4");
+    for (auto [x, y] : {std::pair{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}) d.point(x, y);
+    d.key("S0");
+    auto fs = faces(d);
+    ASSERT_FALSE(fs.empty());
+    EXPECT_TRUE(closedSurface(fs));  // a closed ring needs no caps
+    // Mitred square ring: centre-line length 1600 times the section.
+    EXPECT_NEAR(std::fabs(volume(fs)), 32.0 * 32.0 * 1600.0, 1e-3);
+}
+
+TEST(ExtrusionRun, EnlargementWarningCancelCreatesNothing) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    d.state().enlStart = 2;
+    d.state().zFlags = zVerticals | zAtHeight;
+    d.addLine(point{0, 0, 0}, point{320, 0, 0});
+    d.key("F1");
+    d.answerMessage(platform::ModalResult::Cancel, "Enlargement setting will be ignored:");
+    d.point(160, 1);
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0].type, platform::MsgType::Warning);
+    EXPECT_EQ(d.messages[0].buttons, static_cast<unsigned>(platform::mbOK | platform::mbCancel));
+    EXPECT_TRUE(d.added().empty());
+    EXPECT_EQ(d.state().pathEntities->size(), 1u);  // stays picked
+    EXPECT_EQ(d.state().state, stPathMenu);
+}
+
+TEST(ExtrusionRun, NoWarningWithoutEnlargement) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    d.state().zFlags = zVerticals | zAtBase;
+    d.addLine(point{0, 0, 0}, point{320, 0, 0});
+    d.key("F1");
+    d.point(160, 1);
+    EXPECT_TRUE(d.messages.empty());
+    EXPECT_TRUE(d.state().pathEntities->empty());
+}
