@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "geometry/util.h"
 #include "geometry_fixture.h"
 #include "host/settings_records.h"
@@ -315,6 +317,65 @@ TEST_F(EntToPntArr, PolylinesFollowVerticesAndBulges) {
     const auto paths = convert(addPolyline({{0, 0, 0, std::tan(kPi / 8)}, {10, 10}}));
     const point centre{0, 10, 0};  // left of the chord: the bulge turns counter-clockwise
     for (const PointRec& s : paths[0].Pnts) EXPECT_NEAR(Dist(PointAtZ(s.p, 0), centre), 10, 1e-9);
+}
+
+TEST_F(EntToPntArr, CurvesAndTextAreExplodedOnAPassingLayer) {
+    const entity bez = add(entBez, [](entity& e) {
+        e.bezier.beznpnt = 4;
+        const point c[] = {{0, 0, 0}, {10, 40, 0}, {50, 40, 0}, {60, 0, 0}};
+        for (int i = 1; i <= 4; ++i) e.bezier.bezpnt[i] = c[i - 1];
+        e.bezier.bezbase = 2;
+        e.bezier.bezhite = 30;
+    });
+    const size_t entities = host.drawing().count();
+    const size_t layers = host.drawing().layers().size();
+    const lgl_addr layer = getlyrcurr();
+    auto unchanged = [&] {
+        EXPECT_EQ(host.drawing().count(), entities);
+        EXPECT_EQ(host.drawing().layers().size(), layers);
+        EXPECT_TRUE(SameAddress(getlyrcurr(), layer));
+    };
+    const auto all = convert(bez);
+    unchanged();
+    ASSERT_EQ(all.size(), 1u);
+    const std::vector<PointRec>& full = all[0].Pnts;
+    ASSERT_GE(full.size(), 5u);
+    EXPECT_TRUE(PointsEqual2D(full.front().p, {0, 0, 0}));  // a Bezier runs from its first control
+    EXPECT_TRUE(PointsEqual2D(full.back().p, {60, 0, 0}));  // point to its last
+    EXPECT_FALSE(all[0].closed);
+    EXPECT_EQ(all[0].zb, 2);
+    EXPECT_EQ(all[0].zh, 30);
+    for (int index : {1, 2, 5}) {
+        state->pthBezDivs = index;
+        const size_t d = size_t(CurveDivisor(index));
+        const auto thin = convert(bez);
+        std::vector<point> want;
+        for (size_t i = 0; i < full.size(); i += d) want.push_back(full[i].p);
+        if ((full.size() - 1) % d != 0) want.push_back(full.back().p);
+        ASSERT_EQ(thin[0].Pnts.size(), want.size()) << index;
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(PointsEqual(thin[0].Pnts[i].p, want[i], true));
+    }
+
+    const entity text = add(entTxt, [](entity& e) {
+        e.text.txtpnt = {0, 0, 4};
+        e.text.txtpnt2 = {0, 0, 20};
+        std::snprintf(e.text.txtstr, sizeof e.text.txtstr, "%s", "LT");
+    });
+    const size_t withText = host.drawing().count();
+    const auto lines = convert(text);
+    EXPECT_EQ(host.drawing().count(), withText);
+    EXPECT_TRUE(SameAddress(getlyrcurr(), layer));
+    ASSERT_FALSE(lines.empty());
+    for (const EntPntArr& r : lines) {
+        EXPECT_EQ(r.enttyp, entLin);
+        EXPECT_EQ(r.zb, 4);
+        EXPECT_EQ(r.zh, 20);
+        EXPECT_EQ(r.Pnts.size(), 2u);
+    }
+    entity missing = text;
+    missing.addr = lgl_addr{1, 99999};
+    EXPECT_TRUE(convert(missing).empty());
+    EXPECT_TRUE(SameAddress(getlyrcurr(), layer));
 }
 
 TEST_F(EntToPntArr, CurveDivisorKeepsEveryNthAndTheLast) {

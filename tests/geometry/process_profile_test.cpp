@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "geometry/ent_to_pnt_arr.h"
 #include "geometry/util.h"
 #include "geometry_fixture.h"
@@ -289,6 +292,37 @@ TEST_F(ProcessProfile, ReverseOutlineKeepsEdgeFlagsWithTheirEdges) {
     }
     ReverseOutline(rev);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(rev[i].visible, pts[i].visible);
+}
+
+TEST_F(ProcessProfile, SymbolsBringTheirEntitiesAndShellThickness) {
+    const std::string file = ::testing::TempDir() + "qelvane_geometry_profile_symbol";
+    addLine({0, 0, 0}, {20, 0, 0});
+    addLine({20, 0, 0}, {20, 10, 0});
+    mode_type mode{};
+    mode_init(mode);
+    sym_type sym{};
+    ASSERT_TRUE(sym_create(sym, mode, {0, 0, 0}, "ell", 0, 0));
+    attrib atr{};
+    atr_init(atr, atr_dis);
+    std::snprintf(atr.name, sizeof atr.name, "%s", "vqQelShelTk");
+    atr.rl = 1.5;
+    atr_add2sym(sym, atr);
+    ASSERT_EQ(sym_write(sym, (file + ".dsf").c_str()), 0);
+
+    tProfile item{};
+    item.ProfileType = p_symbol;
+    std::snprintf(item.name, sizeof item.name, "%s", file.c_str());
+    build(item, 0);
+    EXPECT_EQ(state->shellThickness, 1.5);
+    ASSERT_EQ(outlines.size(), 1u);  // the two lines joined, then walled
+    EXPECT_TRUE(outlines[0].closed);
+    EXPECT_EQ(outlines[0].points.size(), 6u);  // 3 outer points, 3 at the thickness
+
+    std::snprintf(item.name, sizeof item.name, "%s", (file + "_missing").c_str());
+    build(item, 0);
+    EXPECT_TRUE(outlines.empty());
+    EXPECT_EQ(state->shellThickness, 0);
+    std::remove((file + ".dsf").c_str());
 }
 
 TEST_F(ProcessProfile, MiddleReferencePoint) {
