@@ -22,8 +22,9 @@ void openCap(entity& cap, int m) {
 bool capOpen(const entity& cap) { return cap.polygon.plynpnt > 0; }
 
 // Copies the section positions into a cap, with the profile edge flags when asked.
-void fillCap(entity& cap, const std::vector<point>& pts, const std::vector<bool>* flags) {
+void fillCap(entity& cap, bool& filled, const std::vector<point>& pts, const std::vector<bool>* flags) {
     if (!capOpen(cap)) return;
+    filled = true;
     const int m = static_cast<int>(pts.size());
     for (int k = 0; k < m; ++k) {
         cap.polygon.plypnt[k + 1] = pts[k];
@@ -119,6 +120,7 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
         const bool capsAllowed = ms0.capEnds && segVisible && m <= maxpoly;
         const bool startCap = capsAllowed && !JoinsPrevious(path, i);
         const bool endCap = capsAllowed && !JoinsNext(path, i);
+        w.capFilled = {false, false, false, false};
         if (startCap && baseCaps) openCap(w.caps[capBaseStart], m);
         if (startCap && heightCaps) openCap(w.caps[capHeightStart], m);
         if (endCap && baseCaps) openCap(w.caps[capBaseEnd], m);
@@ -141,9 +143,9 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             }
             if (startCap) {
                 if (atBase) w.caps[capBaseStart].polygon.plynpnt = 0;
-                else fillCap(w.caps[capBaseStart], w.postStartLow, nullptr);
+                else fillCap(w.caps[capBaseStart], w.capFilled[capBaseStart], w.postStartLow, nullptr);
                 if (atHeight) w.caps[capHeightStart].polygon.plynpnt = 0;
-                else fillCap(w.caps[capHeightStart], w.postStartHigh, nullptr);
+                else fillCap(w.caps[capHeightStart], w.capFilled[capHeightStart], w.postStartHigh, nullptr);
             }
         }
         if (postEnd) {
@@ -153,9 +155,9 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             }
             if (endCap) {
                 if (atBase) w.caps[capBaseEnd].polygon.plynpnt = 0;
-                else fillCap(w.caps[capBaseEnd], w.postEndLow, nullptr);
+                else fillCap(w.caps[capBaseEnd], w.capFilled[capBaseEnd], w.postEndLow, nullptr);
                 if (atHeight) w.caps[capHeightEnd].polygon.plynpnt = 0;
-                else fillCap(w.caps[capHeightEnd], w.postEndHigh, nullptr);
+                else fillCap(w.caps[capHeightEnd], w.capFilled[capHeightEnd], w.postEndHigh, nullptr);
             }
         }
 
@@ -166,8 +168,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             }
             if (postStart) shareCorners(w.base0, w.postStartLow);
             if (postEnd) shareCorners(w.base1, w.postEndLow);
-            if (startCap && !postStart) fillCap(w.caps[capBaseStart], w.base0, &vis);
-            if (endCap && !postEnd) fillCap(w.caps[capBaseEnd], w.base1, &vis);
+            if (startCap && !postStart) fillCap(w.caps[capBaseStart], w.capFilled[capBaseStart], w.base0, &vis);
+            if (endCap && !postEnd) fillCap(w.caps[capBaseEnd], w.capFilled[capBaseEnd], w.base1, &vis);
             mapAll(path, w.base0);
             mapAll(path, w.base1);
         }
@@ -182,8 +184,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             }
             if (postStart) shareCorners(w.height0, w.postStartHigh);
             if (postEnd) shareCorners(w.height1, w.postEndHigh);
-            if (startCap && !postStart) fillCap(w.caps[capHeightStart], w.height0, &vis);
-            if (endCap && !postEnd) fillCap(w.caps[capHeightEnd], w.height1, &vis);
+            if (startCap && !postStart) fillCap(w.caps[capHeightStart], w.capFilled[capHeightStart], w.height0, &vis);
+            if (endCap && !postEnd) fillCap(w.caps[capHeightEnd], w.capFilled[capHeightEnd], w.height1, &vis);
             mapAll(path, w.height0);
             mapAll(path, w.height1);
         }
@@ -196,8 +198,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
                 w.slope0[k] = PlaceSectionPoint(s0, z0, scaled(q[k], sf.startX, sf.startY), F0[frSlope]);
                 w.slope1[k] = PlaceSectionPoint(s1, z1, scaled(q[k], sf.endX, sf.endY), F1[frSlope]);
             }
-            if (startCap) fillCap(w.caps[capBaseStart], w.slope0, nullptr);
-            if (endCap) fillCap(w.caps[capBaseEnd], w.slope1, nullptr);
+            if (startCap) fillCap(w.caps[capBaseStart], w.capFilled[capBaseStart], w.slope0, nullptr);
+            if (endCap) fillCap(w.caps[capBaseEnd], w.capFilled[capBaseEnd], w.slope1, nullptr);
             mapAll(path, w.slope0);
             mapAll(path, w.slope1);
         }
@@ -221,6 +223,9 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             if (postEnd) AddQuad(w.post, w.postEndLow[k], w.postEndHigh[k], w.postEndHigh[k1], w.postEndLow[k1]);
         }
 
+        // A cap that no face or post filled holds no section: it is not emitted.
+        for (int c = 0; c < 4; ++c)
+            if (!w.capFilled[c]) w.caps[c].polygon.plynpnt = 0;
         EmitCap(w.caps[capBaseStart], path, false);
         EmitCap(w.caps[capHeightStart], path, false);
         EmitCap(w.caps[capBaseEnd], path, true);

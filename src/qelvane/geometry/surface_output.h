@@ -15,6 +15,7 @@ struct SurfaceWork {
     entity face;
     entity post;
     std::array<entity, 4> caps;  // base start, height start, base end, height end
+    std::array<bool, 4> capFilled{};  // a face or post gave the cap its points
     // Per-point section positions of the current segment (reused buffers).
     std::vector<point> base0, base1, height0, height1, slope0, slope1;
     std::vector<point> postStartLow, postStartHigh, postEndLow, postEndHigh;

@@ -1,0 +1,143 @@
+// Mesh checks for the engine tests.
+#include "mesh_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace mesh {
+
+namespace {
+
+// Welds points closer than tol into one index, looking through neighbouring grid cells.
+class Welder {
+public:
+    explicit Welder(double tol) : tol_(tol), cell_(tol * 4) {}
+    int id(const point& p) {
+        const std::array<int64_t, 3> c = cellOf(p);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    auto it = grid_.find(key({c[0] + dx, c[1] + dy, c[2] + dz}));
+                    if (it == grid_.end()) continue;
+                    for (int i : it->second) {
+                        const point& q = pts_[i];
+                        if (std::fabs(p.x - q.x) < tol_ && std::fabs(p.y - q.y) < tol_ && std::fabs(p.z - q.z) < tol_)
+                            return i;
+                    }
+                }
+        pts_.push_back(p);
+        int i = static_cast<int>(pts_.size()) - 1;
+        grid_[key(c)].push_back(i);
+        return i;
+    }
+
+private:
+    std::array<int64_t, 3> cellOf(const point& p) const {
+        return {static_cast<int64_t>(std::floor(p.x / cell_)), static_cast<int64_t>(std::floor(p.y / cell_)),
+                static_cast<int64_t>(std::floor(p.z / cell_))};
+    }
+    static uint64_t key(const std::array<int64_t, 3>& c) {
+        return static_cast<uint64_t>(c[0]) * 73856093u ^ static_cast<uint64_t>(c[1]) * 19349663u ^
+               static_cast<uint64_t>(c[2]) * 83492791u;
+    }
+    double tol_, cell_;
+    std::vector<point> pts_;
+    std::unordered_map<uint64_t, std::vector<int>> grid_;
+};
+
+}  // namespace
+
+std::vector<Polygon> PolygonsOf(const std::vector<entity>& added, size_t from) {
+    std::vector<Polygon> out;
+    for (size_t i = from; i < added.size(); ++i) {
+        const entity& e = added[i];
+        if (e.enttype != entPly) continue;
+        Polygon p;
+        for (int k = 1; k <= e.polygon.plynpnt; ++k) {
+            p.pts.push_back(e.polygon.plypnt[k]);
+            p.edges.push_back(e.polygon.plyisln[k]);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+EdgeReport CheckEdges(const std::vector<Polygon>& polys, double tol) {
+    Welder w(tol);
+    std::map<std::pair<int, int>, std::pair<int, int>> uses;  // edge -> (count, direction sum)
+    for (const Polygon& p : polys) {
+        const size_t n = p.pts.size();
+        std::vector<int> ids(n);
+        for (size_t k = 0; k < n; ++k) ids[k] = w.id(p.pts[k]);
+        for (size_t k = 0; k < n; ++k) {
+            int a = ids[k], b = ids[(k + 1) % n];
+            if (a == b) continue;
+            auto& u = uses[{std::min(a, b), std::max(a, b)}];
+            u.first += 1;
+            u.second += a < b ? 1 : -1;
+        }
+    }
+    EdgeReport r;
+    for (const auto& [edge, u] : uses) {
+        ++r.edges;
+        if (u.first == 1) ++r.open;
+        else if (u.first > 2) ++r.overused;
+        else if (u.second != 0) ++r.misoriented;
+    }
+    return r;
+}
+
+double Volume(const std::vector<Polygon>& polys) {
+    double v = 0;
+    for (const Polygon& p : polys)
+        for (size_t k = 1; k + 1 < p.pts.size(); ++k) v += Dot(p.pts[0], Cross(p.pts[k], p.pts[k + 1]));
+    return v / 6;
+}
+
+point AreaVector(const Polygon& poly) {
+    point a{0, 0, 0};
+    const size_t n = poly.pts.size();
+    for (size_t k = 0; k < n; ++k) {
+        const point& p = poly.pts[k];
+        const point& q = poly.pts[(k + 1) % n];
+        a.x += (p.y - q.y) * (p.z + q.z);
+        a.y += (p.z - q.z) * (p.x + q.x);
+        a.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return point{a.x / 2, a.y / 2, a.z / 2};
+}
+
+Box Bounds(const std::vector<point>& pts) {
+    Box b{{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
+    for (const point& p : pts) {
+        b.min = point{std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+        b.max = point{std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+    }
+    return b;
+}
+
+Box Bounds(const std::vector<Polygon>& polys) {
+    std::vector<point> all;
+    for (const Polygon& p : polys) all.insert(all.end(), p.pts.begin(), p.pts.end());
+    return Bounds(all);
+}
+
+point Sub(const point& a, const point& b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+point Cross(const point& a, const point& b) {
+    return point{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const point& a) { return std::sqrt(Dot(a, a)); }
+point Mean(const std::vector<point>& pts) {
+    point m{0, 0, 0};
+    for (const point& p : pts) m = point{m.x + p.x, m.y + p.y, m.z + p.z};
+    const double n = pts.empty() ? 1.0 : static_cast<double>(pts.size());
+    return point{m.x / n, m.y / n, m.z / n};
+}
+
+}  // namespace mesh

@@ -1,0 +1,52 @@
+// Checks on the polygons a sweep added: closure and orientation of the surface they form,
+// enclosed volume, bounds, and simple point algebra for the engine tests.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "host/records.h"
+
+namespace mesh {
+
+struct Polygon {
+    std::vector<point> pts;
+    std::vector<bool> edges;  // entry k: the edge from point k to the next is drawn
+};
+
+// The kind 14 entities of a list of added entities, from index `from` on.
+std::vector<Polygon> PolygonsOf(const std::vector<entity>& added, size_t from = 0);
+
+// How the polygons' edges pair up once points closer than tol are welded. A closed
+// surface has every edge used by exactly two polygons; it is consistently oriented when
+// those two run the edge in opposite directions. Edges whose ends weld together are skipped.
+struct EdgeReport {
+    int edges = 0;       // distinct edges
+    int open = 0;        // used once
+    int overused = 0;    // used three times or more
+    int misoriented = 0; // used twice in the same direction
+    bool closed() const { return edges > 0 && open == 0 && overused == 0; }
+    bool oriented() const { return closed() && misoriented == 0; }
+};
+EdgeReport CheckEdges(const std::vector<Polygon>& polys, double tol = 1e-6);
+
+// Signed volume enclosed by the polygons (divergence theorem; positive for outward faces).
+double Volume(const std::vector<Polygon>& polys);
+
+// Newell area vector of one polygon: its length is the area, its direction the normal.
+point AreaVector(const Polygon& poly);
+
+struct Box {
+    point min, max;
+};
+Box Bounds(const std::vector<Polygon>& polys);
+Box Bounds(const std::vector<point>& pts);
+
+point Sub(const point& a, const point& b);
+double Dot(const point& a, const point& b);
+point Cross(const point& a, const point& b);
+double Length(const point& a);
+// The centroid of the points (plain mean).
+point Mean(const std::vector<point>& pts);
+
+}  // namespace mesh
