@@ -4,11 +4,13 @@
 #include "platform/canvas.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -33,7 +35,20 @@ const char* faceFor(const Font& f) {
     return "DejaVu Sans";
 }
 
+// Cairo and fontconfig keep font caches for the life of the process; they are released at
+// exit so that leak checkers see only real leaks.
+void releaseFontCachesAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+    });
+}
+
 void selectFont(cairo_t* cr, const Font& f) {
+    releaseFontCachesAtExit();
     cairo_select_font_face(cr, faceFor(f), f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, f.pixelHeight());

@@ -52,7 +52,8 @@ Control::Control(Control* parent, ControlKind kind, std::string name_)
 Control::~Control() {
     owned_.clear();
     for (Control* c : children_) c->parent_ = nullptr;
-    if (Form* f = form(); f && f != this && f->activeControl() == this) f->setActiveControl(nullptr);
+    if (kind_ != ControlKind::Form)  // a form's own base part is no longer a form here
+        if (Form* f = form(); f && f->activeControl() == this) f->setActiveControl(nullptr);
     if (parent_) parent_->dropChild(this);
 }
 

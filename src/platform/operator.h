@@ -74,7 +74,7 @@ QELVANE_PLATFORM_API const std::vector<PlatformListener*>& platformListeners();
 
 // One user action on a dialog control, as a script gives it.
 struct FormAction {
-    enum Kind { Set, Click, Press } kind;
+    enum Kind { Set, Click, Press } kind = Set;
     std::string control;
     std::string value;  // Set: the value; Press: one character or a key name
 };
@@ -87,7 +87,7 @@ QELVANE_PLATFORM_API bool applyFormAction(Form& form, const FormAction& action, 
 
 // A scripted answer to the next modal of its kind.
 struct ScriptedAnswer {
-    enum Kind { Message, File, Dialog } kind;
+    enum Kind { Message, File, Dialog } kind = Message;
     ModalResult result = ModalResult::None;  // Message
     std::string mustContain;                 // Message: the box must contain this text
     std::optional<std::string> path;         // File: nothing means cancel
@@ -109,6 +109,7 @@ public:
     const std::deque<ScriptedAnswer>& pending() const { return queue_; }
     const std::vector<std::string>& failures() const { return failures_; }
     void clearFailures() { failures_.clear(); }
+    void clearPending() { queue_.clear(); }
 
     ModalResult answerMessage(const MessageRequest& request) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
