@@ -115,8 +115,9 @@ void Form::setVisible(bool on) {
             first = stops.empty() ? nullptr : stops.front();
         }
         if (onShow) onShow();
-        for (PlatformListener* l : platformListeners()) l->formShown(*this);
         if (first) focusControl(first);
+        // Told once the window is up with its focus, so snapshots show what a person sees.
+        for (PlatformListener* l : platformListeners()) l->formShown(*this);
     } else {
         for (PlatformListener* l : platformListeners()) l->formClosed(*this);
     }

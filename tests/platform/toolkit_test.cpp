@@ -203,6 +203,16 @@ TEST(Toolkit, ResizeKeepsLimitsAndAnchors) {
     f.setLeft(40);
     EXPECT_EQ(f.resizes, 2);
     EXPECT_EQ(f.clientWidth(), 200 - 2 * frameWidth);
+
+    SizedForm g;  // limits given after a smaller size: corrected when shown
+    g.constraints.minHeight = 250;
+    EXPECT_EQ(g.height(), 200);
+    g.show();
+    EXPECT_EQ(g.height(), 250);
+    EXPECT_EQ(g.resizes, 1);
+    g.hide();
+    g.show();
+    EXPECT_EQ(g.resizes, 1);
 }
 
 TEST(Toolkit, StackingIsRecordedOnTheWindow) {
