@@ -161,3 +161,33 @@ TEST(ExtrusionRun, NoWarningWithoutEnlargement) {
     EXPECT_TRUE(d.messages.empty());
     EXPECT_TRUE(d.state().pathEntities->empty());
 }
+
+TEST(ExtrusionRun, RectangleByParametersAlongALine) {
+    MacroDriver d;
+    d.addLine(point{0, 0, 0}, point{320, 0, 0});
+    ASSERT_NE(d.start(), 0);
+    EXPECT_TRUE(d.state().profileFormExists);  // the preview window is made at start-up
+    platform::ScriptedAnswer dlg;
+    dlg.kind = platform::ScriptedAnswer::Dialog;
+    dlg.dialogName = "TFmPolyParam";
+    dlg.actions = {{platform::FormAction::Click, "rbRectangle", ""},
+                   {platform::FormAction::Set, "dceWidth", "2"},
+                   {platform::FormAction::Set, "dceHeight", "1"},
+                   {platform::FormAction::Click, "btnOK", ""}};
+    d.op().push(dlg);
+    d.key("F9");
+    ASSERT_TRUE(d.op().failures().empty()) << d.op().failures()[0];
+    ASSERT_EQ(d.state().state, stPathMenu);
+    const tProfile& item = d.state().profile.profiles->at(0);
+    ASSERT_EQ(item.ProfileType, p_rectangle);
+    EXPECT_DOUBLE_EQ(item.width, 64);  // inches in drawing units of 1/32 inch
+    EXPECT_DOUBLE_EQ(item.height, 32);
+    if (d.state().showConfirm) d.key("F7");
+    if (!d.state().capEnds) d.key("S1");
+    d.key("F1");
+    d.point(100, 1);
+    auto fs = faces(d);
+    ASSERT_FALSE(fs.empty());
+    EXPECT_TRUE(closedSurface(fs));
+    EXPECT_NEAR(std::fabs(volume(fs)), 64.0 * 32.0 * 320.0, 1e-3);
+}
