@@ -1,1 +1,50 @@
-int main() { return 0; }
+// qelvane: the host program. Runs the macro library on a drawing, driven by a session
+// script or by a person at the terminal, and writes drawings, exports and pictures.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/commands.h"
+#include "app/exit_status.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"qelvane: runs the Qelvane sweep macro in a model of its CAD host"};
+    cli.require_subcommand(1);
+    std::string macro;
+    cli.add_option("--macro", macro, "The macro library (default: $QELVANE_DMX, else Qelvane.dmx of the build)");
+
+    app::SessionOptions run, shell;
+    auto addSessionOptions = [](CLI::App* c, app::SessionOptions& o) {
+        c->add_option("DRAWING", o.drawing, "Drawing to start from (.json or .dxf); none: an empty drawing");
+        c->add_option("--save", o.save, "Write the drawing afterwards (JSON)");
+        c->add_option("--export", o.exportPath, "Export the polygons the macro made (.obj, .stl, .glb or .dxf)");
+        c->add_option("--render", o.render, "Draw the drawing and what the macro made (PNG)");
+        c->add_option("--transcript", o.transcript, "Write the session's events as JSON lines");
+        c->add_option("--home", o.home, "The host's folders (default $XDG_DATA_HOME/qelvane)");
+        c->add_option("--snapshots", o.snapshots, "Write a picture of every dialog into this folder");
+    };
+    CLI::App* runCmd = cli.add_subcommand("run", "Run the macro driven by a session script");
+    addSessionOptions(runCmd, run);
+    runCmd->add_option("--script", run.script, "The session script; none: start the macro and finish it");
+    CLI::App* shellCmd = cli.add_subcommand("shell", "Run the macro interactively in the terminal");
+    addSessionOptions(shellCmd, shell);
+    std::string demoOut = "demo";
+    CLI::App* demoCmd = cli.add_subcommand("demo", "Run the bundled examples and write their exports and pictures");
+    demoCmd->add_option("--out", demoOut, "Folder for the results");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : app::exitUsage;
+    }
+    if (runCmd->parsed()) {
+        run.macro = macro;
+        return app::runCommand(run, std::cout, std::cerr);
+    }
+    if (shellCmd->parsed()) {
+        shell.macro = macro;
+        return app::shellCommand(shell, std::cin, std::cout, std::cerr);
+    }
+    return app::demoCommand(demoOut, macro, std::cout, std::cerr);
+}

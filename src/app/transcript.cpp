@@ -88,7 +88,10 @@ void Transcript::emit(const Json& event) {
     text_ += '\n';
 }
 
-void Transcript::menu(int32_t state) { emit(menuEvent(host_.menu(), state)); }
+void Transcript::menu(int32_t state) {
+    if (!firstMenu_) firstMenu_ = host_.menu();
+    emit(menuEvent(host_.menu(), state));
+}
 
 void Transcript::end(int32_t result) { emit({{"t", "end"}, {"result", result}}); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,8 @@ public:
     void failure(int line, const std::string& message);
 
     const std::string& text() const { return text_; }
+    // The menu after the first call of Main, when there was one.
+    const std::optional<host::Menu>& firstMenu() const { return firstMenu_; }
 
     void entityAdded(const entity& e) override;
     void groupClosed() override;
@@ -39,6 +42,7 @@ private:
     void emit(const nlohmann::json& event);
     host::Host& host_;
     std::string text_;
+    std::optional<host::Menu> firstMenu_;
 };
 
 // The menu as a transcript event (also what the terminal session shows).

@@ -1,0 +1,31 @@
+// The program's commands: run a scripted session, an interactive terminal session, the demo.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace app {
+
+struct SessionOptions {
+    std::string drawing;     // .json or .dxf; empty: an empty drawing
+    std::string script;      // run: the session script; empty: start and finish
+    std::string save, exportPath, render, transcript, home, snapshots;
+    std::string macro;       // the macro library; empty: defaultMacroPath()
+};
+
+// What a session made, for the demo's summary.
+struct SessionSummary {
+    size_t faces = 0;
+    double seconds = 0;
+    std::string firstMenu;   // the menu after the first call, as the terminal shows it
+};
+
+// Each gives the exit status; messages go to err, what was made to out.
+int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, SessionSummary* summary = nullptr);
+int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, std::ostream& err);
+int demoCommand(const std::string& outDir, const std::string& macro, std::ostream& out, std::ostream& err);
+
+// $XDG_DATA_HOME/qelvane, else ~/.local/share/qelvane.
+std::string defaultHome();
+
+}  // namespace app

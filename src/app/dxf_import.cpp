@@ -1,0 +1,335 @@
+// DXF import with dxflib. dxflib keeps the raw group values of the entity being read while
+// its callback runs: thickness (39), 3DFACE edge flags (70) and polyface vertex flags and
+// face indices (70, 71–74) are read from there. dxflib accepts anything silently, so the
+// file is checked first: ASCII group-code/value pairs, ending with EOF.
+#include "app/dxf_import.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "app/entity_json.h"
+#include "app/file_io.h"
+
+namespace app {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Drawing units per DXF unit by $INSUNITS (0, unitless, is read as inches).
+double unitScale(int insunits) {
+    switch (insunits) {
+        case 2: return 12 * 32.0;            // feet
+        case 4: return 32 / 25.4;            // millimetres
+        case 5: return 320 / 25.4;           // centimetres
+        case 6: return 32000 / 25.4;         // metres
+        default: return 32.0;                // inches, unitless
+    }
+}
+
+// The file is ASCII DXF: numeric group codes on every other line and a final EOF.
+bool checkAscii(const std::string& text, std::string& error) {
+    if (text.rfind("AutoCAD Binary DXF", 0) == 0) return error = "binary DXF is not supported; save it as ASCII DXF", false;
+    std::istringstream in(text);
+    std::string code, value, lastValue;
+    long pairs = 0;
+    while (std::getline(in, code)) {
+        if (!code.empty() && code.back() == '\r') code.pop_back();
+        const auto b = code.find_first_not_of(" \t");
+        if (b == std::string::npos && in.eof()) break;
+        char* end = nullptr;
+        const std::string c = b == std::string::npos ? "" : code.substr(b);
+        std::strtol(c.c_str(), &end, 10);
+        if (c.empty() || *end != '\0')
+            return error = "not a DXF file (line " + std::to_string(pairs * 2 + 1) + " is not a group code)", false;
+        if (!std::getline(in, value)) return error = "truncated (a group code without its value)", false;
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        lastValue = value;
+        ++pairs;
+    }
+    if (pairs == 0) return error = "empty file", false;
+    if (lastValue.find("EOF") == std::string::npos) return error = "truncated (no EOF at the end)", false;
+    return true;
+}
+
+class Reader : public DL_CreationAdapter {
+public:
+    Reader(DL_Dxf& dxf, host::Drawing& d) : dxf_(dxf), d_(d) {}
+
+    std::vector<std::string> notes;
+
+    void setVariableInt(const std::string& key, int value, int) override {
+        if (key == "$INSUNITS") scale_ = unitScale(value);
+    }
+    void addLayer(const DL_LayerData& data) override {
+        flushPolyline();
+        layerOf(data.name);
+        layerColor_[data.name] = std::abs(getAttributes().getColor());
+    }
+    void addBlock(const DL_BlockData&) override { flushPolyline(), inBlock_ = true; }
+    void endBlock() override { flushPolyline(), inBlock_ = false; }
+    void addInsert(const DL_InsertData&) override {
+        flushPolyline();
+        note("INSERT (block references are not exploded yet)");
+    }
+
+    void addLine(const DL_LineData& l) override {
+        if (!begin()) return;
+        const point a = pt(l.x1, l.y1, l.z1), b = pt(l.x2, l.y2, l.z2);
+        if (std::fabs(a.z - b.z) < 1e-9) {
+            entity e = make(entLin);
+            e.line.linpt1 = a;
+            e.line.linpt2 = {b.x, b.y, a.z + thickness()};
+            add(e);
+        } else {
+            entity e = make(entLn3);
+            e.line3d.ln3pt1 = a;
+            e.line3d.ln3pt2 = b;
+            add(e);
+        }
+    }
+    void addArc(const DL_ArcData& a) override {
+        if (!begin()) return;
+        addRound(a.cx, a.cy, a.cz, a.radius, a.angle1 * kPi / 180, a.angle2 * kPi / 180, false);
+    }
+    void addCircle(const DL_CircleData& c) override {
+        if (!begin()) return;
+        addRound(c.cx, c.cy, c.cz, c.radius, 0, 2 * kPi, true);
+    }
+    void addEllipse(const DL_EllipseData& el) override {
+        if (!begin()) return;
+        entity e = make(entEll);
+        e.ellipse.ellcent = pt(el.cx, el.cy, el.cz);
+        const double major = std::hypot(el.mx, el.my) * scale_;
+        e.ellipse.ellrad = {major, major * el.ratio, 0};
+        e.ellipse.ellang = std::atan2(el.my, el.mx);
+        e.ellipse.ellbang = el.angle1;
+        e.ellipse.elleang = el.angle2;
+        e.ellipse.ellBase = e.ellipse.ellcent.z;
+        e.ellipse.ellHite = e.ellipse.ellcent.z + thickness();
+        add(e);
+    }
+    void addPolyline(const DL_PolylineData& p) override {
+        if (!begin()) return;
+        poly_ = std::make_unique<Poly>();
+        poly_->flags = p.flags;
+        poly_->elevation = p.elevation * scale_;
+        poly_->thickness = thickness();
+        poly_->ent = make(entPln);
+    }
+    void addVertex(const DL_VertexData& v) override {
+        if (!poly_) return;
+        const int flags = dxf_.getIntValue(70, 0);
+        if ((poly_->flags & 64) && (flags & 128) && !(flags & 64)) {  // a polyface face record
+            std::array<int, 4> idx{dxf_.getIntValue(71, 0), dxf_.getIntValue(72, 0), dxf_.getIntValue(73, 0),
+                                   dxf_.getIntValue(74, 0)};
+            poly_->faces.push_back(idx);
+            return;
+        }
+        host::StoredVertex sv{};
+        sv.pnt = pt(v.x, v.y, (poly_->flags & (8 | 64)) ? v.z : poly_->elevation / scale_);
+        sv.bulge = v.bulge;
+        poly_->vertices.push_back(sv);
+    }
+    void endSequence() override { flushPolyline(); }
+    void addSpline(const DL_SplineData& s) override {
+        if (!begin()) return;
+        spline_ = make(entBsp);
+        spline_.bspline.bsporder = static_cast<int32_t>(s.degree + 1);
+        inSpline_ = true;
+        splineTooLong_ = false;
+    }
+    void addControlPoint(const DL_ControlPointData& c) override {
+        if (!inSpline_) return;
+        if (spline_.bspline.bspnpnt >= maxcurve) {
+            splineTooLong_ = true;
+            return;
+        }
+        spline_.bspline.bsppnt[++spline_.bspline.bspnpnt] = pt(c.x, c.y, c.z);
+    }
+    void add3dFace(const DL_3dFaceData& f) override {
+        if (!begin()) return;
+        const int hidden = dxf_.getIntValue(70, 0);
+        entity e = make(entPly);
+        for (int k = 0; k < 4; ++k) {
+            const point p = pt(f.x[k], f.y[k], f.z[k]);
+            const int n = e.polygon.plynpnt;
+            if (k == 3 && n > 0 && std::hypot(p.x - e.polygon.plypnt[n].x, p.y - e.polygon.plypnt[n].y) < 1e-9 &&
+                std::fabs(p.z - e.polygon.plypnt[n].z) < 1e-9)
+                break;  // a triangle repeats its third corner
+            e.polygon.plypnt[n + 1] = p;
+            e.polygon.plyisln[n + 1] = !(hidden & (1 << k));
+            e.polygon.plynpnt = n + 1;
+        }
+        if (e.polygon.plynpnt == 3 && (hidden & 8)) e.polygon.plyisln[3] = false;
+        add(e);
+    }
+    void addPoint(const DL_PointData&) override { begin(), note("POINT"); }
+    void addText(const DL_TextData&) override { begin(), note("TEXT"); }
+    void addMText(const DL_MTextData&) override { begin(), note("MTEXT"); }
+    void addSolid(const DL_SolidData&) override { begin(), note("SOLID"); }
+    void addHatch(const DL_HatchData&) override { begin(), note("HATCH"); }
+
+    // Ends what a callback may have left open (the last spline or polyline).
+    void finish() { begin(); }
+
+private:
+    struct Poly {
+        int flags = 0;
+        double elevation = 0, thickness = 0;
+        entity ent{};
+        std::vector<host::StoredVertex> vertices;
+        std::vector<std::array<int, 4>> faces;
+    };
+
+    // Called as an entity starts: closes the spline or polyline before it. false inside a block.
+    bool begin() {
+        flushPolyline();
+        if (inSpline_) {
+            inSpline_ = false;
+            if (splineTooLong_) note("SPLINE with more than 64 control points");
+            else if (spline_.bspline.bspnpnt >= 2) add(spline_);
+        }
+        if (inBlock_) return false;
+        return true;
+    }
+
+    void note(const std::string& what) {
+        if (inBlock_) return;
+        for (const auto& n : notes)
+            if (n == what) return;
+        notes.push_back(what);
+    }
+
+    point pt(double x, double y, double z) const { return {x * scale_, y * scale_, z * scale_}; }
+    double thickness() const { return dxf_.getRealValue(39, 0) * scale_; }
+
+    lgl_addr layerOf(const std::string& name) {
+        const std::string n = name.empty() ? "0" : name;
+        lgl_addr a = d_.layerByName(n);
+        if (a.page == 0 && a.ofs == 0) a = d_.addLayer(n);
+        return a;
+    }
+
+    entity make(uint8_t kind) {
+        entity e = blankEntity(kind);
+        const DL_Attributes& at = getAttributes();
+        e.lyr = layerOf(at.getLayer());
+        int color = at.getColor();
+        if (color == 256 || color == 0) color = layerColor_.count(at.getLayer()) ? layerColor_[at.getLayer()] : 7;
+        e.color = std::abs(color);
+        return e;
+    }
+
+    // The entity's object coordinate system (arbitrary-axis algorithm); identity when its
+    // extrusion is +z.
+    bool ocsMatrix(modmat& m) {
+        double n[3];
+        getExtrusion()->getDirection(n);
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (len < 1e-12) return false;
+        for (double& c : n) c /= len;
+        if (std::fabs(n[0]) < 1e-12 && std::fabs(n[1]) < 1e-12 && n[2] > 0) return false;
+        double ax[3];
+        if (std::fabs(n[0]) < 1.0 / 64 && std::fabs(n[1]) < 1.0 / 64) ax[0] = n[2], ax[1] = 0, ax[2] = -n[0];   // Wy × N
+        else ax[0] = -n[1], ax[1] = n[0], ax[2] = 0;                                                          // Wz × N
+        const double al = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+        for (double& c : ax) c /= al;
+        const double ay[3] = {n[1] * ax[2] - n[2] * ax[1], n[2] * ax[0] - n[0] * ax[2], n[0] * ax[1] - n[1] * ax[0]};
+        m = modmat{};
+        for (int r = 0; r < 3; ++r) m.m[r][0] = ax[r], m.m[r][1] = ay[r], m.m[r][2] = n[r];
+        m.m[3][3] = 1;
+        return true;
+    }
+
+    void addRound(double cx, double cy, double cz, double r, double a0, double a1, bool full) {
+        modmat ocs;
+        if (ocsMatrix(ocs)) {
+            // Not in plan: a 3D arc placed by the object coordinate system.
+            entity e = make(entAr3);
+            const point c = pt(cx, cy, cz);
+            for (int row = 0; row < 3; ++row)
+                ocs.m[row][3] = ocs.m[row][0] * c.x + ocs.m[row][1] * c.y + ocs.m[row][2] * c.z;
+            e.Matrix = ocs;
+            e.arc3d.ar3rad = r * scale_;
+            e.arc3d.ar3bang = a0;
+            e.arc3d.ar3eang = a1;
+            e.arc3d.ar3div = 36;
+            add(e);
+            return;
+        }
+        if (full) {
+            entity e = make(entCrc);
+            e.circle = {pt(cx, cy, cz), r * scale_, 0, 2 * kPi, cz * scale_, cz * scale_ + thickness()};
+            add(e);
+        } else {
+            entity e = make(entArc);
+            e.arc = {pt(cx, cy, cz), r * scale_, a0, a1, cz * scale_, cz * scale_ + thickness()};
+            add(e);
+        }
+    }
+
+    void flushPolyline() {
+        if (!poly_) return;
+        std::unique_ptr<Poly> p = std::move(poly_);
+        if (inBlock_) return;
+        if (p->flags & 64) {  // polyface mesh: one polygon per face record
+            for (const auto& f : p->faces) {
+                entity e = make(entPly);
+                for (int idx : f) {
+                    const int i = std::abs(idx);
+                    if (i < 1 || i > static_cast<int>(p->vertices.size())) continue;
+                    ++e.polygon.plynpnt;
+                    e.polygon.plypnt[e.polygon.plynpnt] = p->vertices[static_cast<size_t>(i - 1)].pnt;
+                    e.polygon.plyisln[e.polygon.plynpnt] = idx > 0;
+                }
+                if (e.polygon.plynpnt >= 3) add(e);
+            }
+            return;
+        }
+        if (p->flags & 16) return note("POLYLINE polygon mesh");
+        if (p->vertices.size() < 2) return;
+        entity e = p->ent;
+        e.polyline.plnclose = (p->flags & 1) != 0;
+        const double z = p->vertices.front().pnt.z;
+        e.polyline.plbase = z;
+        e.polyline.plnhite = z + p->thickness;
+        modmat ocs;
+        if (!(p->flags & 8) && ocsMatrix(ocs)) e.Matrix = ocs;
+        const lgl_addr addr = d_.add(e);
+        d_.setVertices(addr, p->vertices);
+    }
+
+    void add(entity& e) { d_.add(e); }
+
+    DL_Dxf& dxf_;
+    host::Drawing& d_;
+    double scale_ = 32.0;
+    bool inBlock_ = false;
+    std::map<std::string, int> layerColor_;
+    std::unique_ptr<Poly> poly_;
+    entity spline_{};
+    bool inSpline_ = false, splineTooLong_ = false;
+};
+
+}  // namespace
+
+bool importDxf(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* skipped) {
+    std::string text, why;
+    if (!readWholeFile(path, text, why)) return error = path + ": " + why, false;
+    if (!checkAscii(text, why)) return error = path + ": " + why, false;
+    DL_Dxf dxf;
+    Reader reader(dxf, h.drawing());
+    std::istringstream in(text);
+    if (!dxf.in(in, &reader)) return error = path + ": dxflib could not read it", false;
+    reader.finish();
+    if (skipped) *skipped = reader.notes;
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,141 @@
+// Faces of the drawing and their triangulation.
+#include "app/faces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+namespace {
+
+double len(const point& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+point sub(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+point cross(const point& a, const point& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Appends the face of an entity if it is one; drops repeated corners.
+void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
+    const point* pts = nullptr;
+    const bool* flags = nullptr;
+    int n = 0;
+    if (e.enttype == entPly) {
+        pts = e.polygon.plypnt, flags = e.polygon.plyisln, n = std::clamp(e.polygon.plynpnt, 0, maxpoly);
+    } else if (e.enttype == entSlb) {
+        pts = e.slab.slbpnt, flags = e.slab.slbisln, n = std::clamp(e.slab.slbnpnt, 0, maxpoly);
+    } else {
+        return;
+    }
+    Face f;
+    f.color = e.color;
+    f.group = h.drawing().groupOf(e.addr);
+    for (const auto& l : h.drawing().layers())
+        if (l.addr.page == e.lyr.page && l.addr.ofs == e.lyr.ofs) f.layer = l.name;
+    for (int i = 1; i <= n; ++i) {
+        const point p = transformPoint(e.Matrix, pts[i]);
+        if (!f.pts.empty() && len(sub(p, f.pts.back())) < 1e-9) continue;
+        f.pts.push_back(p);
+        f.edges.push_back(flags[i]);
+    }
+    while (f.pts.size() > 1 && len(sub(f.pts.front(), f.pts.back())) < 1e-9) {
+        f.pts.pop_back();
+        f.edges.pop_back();
+    }
+    if (f.pts.size() >= 3 && len(newellNormal(f.pts)) > 1e-12) out.push_back(std::move(f));
+}
+
+}  // namespace
+
+point transformPoint(const modmat& m, const point& p) {
+    const double v[4] = {p.x, p.y, p.z, 1};
+    double r[3];
+    for (int i = 0; i < 3; ++i) r[i] = m.m[i][0] * v[0] + m.m[i][1] * v[1] + m.m[i][2] * v[2] + m.m[i][3] * v[3];
+    return {r[0], r[1], r[2]};
+}
+
+std::vector<Face> madeFaces(host::Host& h) {
+    std::vector<Face> out;
+    for (const entity& added : h.added) {
+        entity e;
+        if (!h.drawing().get(added.addr, e)) continue;  // erased since
+        appendFace(h, e, out);
+    }
+    return out;
+}
+
+std::vector<Face> drawingFaces(host::Host& h) {
+    std::vector<Face> out;
+    for (const auto& addr : h.drawing().addresses()) {
+        entity e;
+        if (h.drawing().get(addr, e)) appendFace(h, e, out);
+    }
+    return out;
+}
+
+point newellNormal(const std::vector<point>& pts) {
+    point n{0, 0, 0};
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const point& a = pts[i];
+        const point& b = pts[(i + 1) % pts.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts) {
+    std::vector<std::array<int, 3>> tris;
+    const point n = newellNormal(pts);
+    const double nl = len(n);
+    if (pts.size() < 3 || nl < 1e-12) return tris;
+    const point unit{n.x / nl, n.y / nl, n.z / nl};
+    std::vector<int> idx(pts.size());
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
+    // Twice the signed area of abc seen along the face normal: positive for a convex turn.
+    auto turn = [&](int a, int b, int c) { return dot(cross(sub(pts[b], pts[a]), sub(pts[c], pts[b])), unit); };
+    auto inside = [&](int p, int a, int b, int c) {
+        const double eps = -1e-12;
+        return dot(cross(sub(pts[b], pts[a]), sub(pts[p], pts[a])), unit) >= eps &&
+               dot(cross(sub(pts[c], pts[b]), sub(pts[p], pts[b])), unit) >= eps &&
+               dot(cross(sub(pts[a], pts[c]), sub(pts[p], pts[c])), unit) >= eps;
+    };
+    size_t guard = 0;
+    while (idx.size() > 3 && guard < pts.size() * pts.size() + 8) {
+        ++guard;
+        bool clipped = false;
+        for (size_t i = 0; i < idx.size(); ++i) {
+            const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
+            if (turn(a, b, c) <= 1e-12) continue;
+            bool ear = true;
+            for (int p : idx)
+                if (p != a && p != b && p != c && inside(p, a, b, c) &&
+                    len(sub(pts[p], pts[a])) > 1e-9 && len(sub(pts[p], pts[b])) > 1e-9 && len(sub(pts[p], pts[c])) > 1e-9)
+                    ear = false;
+            if (!ear) continue;
+            tris.push_back({a, b, c});
+            idx.erase(idx.begin() + static_cast<long>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) {
+            // Only collinear or self-touching corners are left: drop a flat corner and go on.
+            bool dropped = false;
+            for (size_t i = 0; i < idx.size() && !dropped; ++i) {
+                const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
+                if (std::fabs(turn(a, b, c)) <= 1e-12) {
+                    idx.erase(idx.begin() + static_cast<long>(i));
+                    dropped = true;
+                }
+            }
+            if (!dropped) {  // a self-intersecting face: fan the rest rather than lose it
+                for (size_t i = 1; i + 1 < idx.size(); ++i) tris.push_back({idx[0], idx[i], idx[i + 1]});
+                return tris;
+            }
+        }
+    }
+    if (idx.size() == 3 && std::fabs(turn(idx[0], idx[1], idx[2])) > 1e-12) tris.push_back({idx[0], idx[1], idx[2]});
+    return tris;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// The 3D faces of a drawing that exports and pictures show: the polygons the macro added
+// (still in the drawing, placed by their Matrix), and the triangulation of one face.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/records.h"
+
+namespace app {
+
+struct Face {
+    std::vector<point> pts;    // the corners in drawing coordinates, not repeated at the end
+    std::vector<bool> edges;   // edge k from pts[k] to the next is drawn
+    int32_t color = 0;
+    int32_t group = 0;
+    std::string layer;
+};
+
+// The polygons (and slab outlines) the macro added in this session, as the drawing holds
+// them now; degenerate ones (fewer than 3 distinct corners) are left out.
+std::vector<Face> madeFaces(host::Host& h);
+// Every 3D polygon in the drawing (loaded ones as well).
+std::vector<Face> drawingFaces(host::Host& h);
+
+// The face's normal by Newell's method (not normalised; zero for a degenerate face).
+point newellNormal(const std::vector<point>& pts);
+// Triangles (indices into pts) covering the face, wound as pts is: ear clipping in the
+// face's plane, so non-convex faces are covered exactly. Empty for a degenerate face.
+std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts);
+
+point transformPoint(const modmat& m, const point& p);
+
+}  // namespace app
