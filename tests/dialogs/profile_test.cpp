@@ -2,7 +2,10 @@
 // the symbol read back as a profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <numbers>
 
 #include "dialog_world.h"
@@ -297,4 +300,128 @@ TEST_F(ProfileWindow, ProposedNameIsCleanedBeforeTheChooserOpens) {
     ASSERT_GE(log.orders.size(), 2u);
     EXPECT_EQ(log.orders[0].first, platform::hostWindowHandle);
     EXPECT_EQ(log.orders[1].first, form->handle());
+}
+
+namespace {
+
+// Distance from p to the nearest edge of the outline.
+double ToOutline(const point& p, const tProfileArray& o) {
+    double best = 1e300;
+    const size_t n = o.points.size();
+    for (size_t i = 0; i + 1 < n + (o.closed ? 1 : 0); ++i) {
+        const point& a = o.points[i].p;
+        const point& b = o.points[(i + 1) % n].p;
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+    }
+    return best;
+}
+
+// Every point of each outline lies on the other's outlines.
+void ExpectSameOutlines(const std::vector<tProfileArray>& a, const std::vector<tProfileArray>& b, double tol,
+                        const std::string& what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (const auto& [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}})
+        for (const tProfileArray& o : *from)
+            for (const tProfileArrayItem& it : o.points) {
+                double best = 1e300;
+                for (const tProfileArray& q : *to) best = std::min(best, ToOutline(it.p, q));
+                EXPECT_LT(best, tol) << what << " at " << it.p.x << "," << it.p.y;
+            }
+}
+
+}  // namespace
+
+TEST_F(ProfileWindow, SavedParametricSymbolReadsBackAsTheSameOutlines) {
+    struct Case {
+        tProfileType kind;
+        tPortion portion;
+    } cases[] = {{p_circle, complete}, {p_circle, tophalf}, {p_circle, lefthalf}, {p_polygon, complete},
+                 {p_polygon, bottomhalf}, {p_polygon, righthalf}, {p_rectangle, complete}, {p_rectangle, tophalf},
+                 {p_rectangle, lefthalf}};
+    std::filesystem::create_directories(home + "/symbols");
+    int n = 0;
+    for (const Case& c : cases) {
+        tProfile t = Item(c.kind);
+        t.radius = t.plyradius = 64;
+        t.numsides = 6;
+        t.width = 96;
+        t.height = 40;
+        t.cportion = t.pportion = t.rportion = c.portion;
+        profiles = {t};
+        s().profile.refPoint = point{5, 7, 0};
+        s().shellThickness = 4;
+        BuildProfileOutlines(false);
+        const std::vector<tProfileArray> made = outlines;
+        const std::string path = home + "/symbols/shape" + std::to_string(++n);
+        const std::string what = "kind " + std::to_string(c.kind) + " portion " + std::to_string(c.portion);
+        answerFile(path + ".dsf");
+        const size_t added = host.added.size();
+        form->btnSaveSymbolClick();
+        EXPECT_EQ(host.added.size(), added + 1) << what;
+        EXPECT_EQ(host.menu().error, "Symbol Saved") << what;
+        EXPECT_EQ(s().profile.refPoint.x, 0) << what;
+        EXPECT_EQ(std::string(s().symbolFolder), home + "/symbols/") << what;
+        // Read back as a symbol profile: the same outlines and the same shell.
+        tProfile sym = Item(p_symbol);
+        std::snprintf(sym.name, sizeof sym.name, "%s", path.c_str());
+        profiles = {sym};
+        s().shellThickness = 0;
+        BuildProfileOutlines(false);
+        EXPECT_EQ(s().shellThickness, 4) << what;
+        ExpectSameOutlines(made, outlines, 0.05 * t.radius, what);
+    }
+    EXPECT_EQ(loadStrVar("vqQelSymPath", "", false), home + "/symbols/");
+}
+
+TEST_F(ProfileWindow, SavedEntityProfileKeepsItsReferencePoint) {
+    auto line = [](point a, point b) {
+        entity e{};
+        ent_init(e, entLin);
+        e.line.linpt1 = a;
+        e.line.linpt2 = b;
+        ent_add(e);
+        return e.addr;
+    };
+    const point ref{100, 50, 0};
+    const std::vector<std::pair<point, point>> sides = {
+        {{100, 50, 0}, {200, 50, 0}}, {{200, 50, 0}, {200, 90, 0}}, {{200, 90, 0}, {100, 50, 0}}};
+    for (const auto& [a, b] : sides) {
+        tProfile t = Item(p_entity);
+        t.adr = line(a, b);
+        profiles.push_back(t);
+    }
+    s().profile.refPoint = ref;
+    BuildProfileOutlines(false);
+    const std::vector<tProfileArray> made = outlines;
+    ASSERT_FALSE(made.empty());
+    std::filesystem::create_directories(home + "/symbols");
+    const std::string path = home + "/symbols/tri";
+    answerFile(path);  // chosen without the extension
+    const size_t added = host.added.size();
+    form->btnSaveSymbolClick();
+    EXPECT_EQ(host.added.size(), added);  // entity profiles add nothing to the drawing
+    EXPECT_EQ(host.menu().error, "Symbol Saved");
+    ASSERT_EQ(log.files.size(), 1u);
+    EXPECT_EQ(log.files[0].fileName, "");
+    EXPECT_TRUE(std::filesystem::exists(path + ".dsf"));
+    tProfile sym = Item(p_symbol);
+    std::snprintf(sym.name, sizeof sym.name, "%s", path.c_str());
+    profiles = {sym};
+    s().profile.refPoint = point{0, 0, 0};
+    BuildProfileOutlines(false);
+    ExpectSameOutlines(made, outlines, 1e-6, "triangle");
+}
+
+TEST_F(ProfileWindow, FailedWriteIsReportedAndTheFolderStillRemembered) {
+    tProfile t = Item(p_rectangle);
+    t.width = t.height = 10;
+    profiles = {t};
+    answerFile(home + "/missing/sub/rect.dsf");  // a folder that does not exist
+    form->btnSaveSymbolClick();
+    EXPECT_EQ(host.menu().error.rfind("Error ", 0), 0u) << host.menu().error;
+    EXPECT_NE(host.menu().error.find(" saving Symbol"), std::string::npos);
+    EXPECT_EQ(std::string(s().symbolFolder), home + "/missing/sub/");
 }
