@@ -171,6 +171,9 @@ ActionStatus Control::userPress(char key) {
         return f->userEnter();
     if (f && key == 27 && f->cancelButton()) return f->userEscape();
     keyPress(key);
+    // Space presses a button and toggles a check box or radio button, as a click does.
+    bool pressable = kind_ == ControlKind::Button || kind_ == ControlKind::CheckBox || kind_ == ControlKind::RadioButton;
+    if (key == ' ' && pressable) return userClick();
     return {};
 }
 

@@ -116,3 +116,54 @@ TEST(Render, SnapshotsAreWrittenWhenShownAndClosed) {
     }
     fs::remove_all(dir);
 }
+
+TEST(Render, EveryKindShowsItsTextsAndState) {
+    Form f("TfmKinds");
+    f.setBounds(0, 0, 420, 300);
+    auto& gb = f.make<GroupBox>("gbZ", "Z Settings");
+    gb.setBounds(8, 8, 180, 80);
+    auto& rb = gb.make<RadioButton>("rbOn", "Stretch");
+    rb.setBounds(8, 20, 100, 17);
+    auto& rg = f.make<RadioGroup>("rgPortion", "Portion");
+    rg.setBounds(200, 8, 200, 110);
+    rg.items = {"Complete", "Top Half", "Bottom Half"};
+    rg.setItemIndex(1);
+    auto& se = f.make<SpinEdit>("seNumSides");
+    se.setBounds(8, 100, 80, 22);
+    se.setValue(6);
+    auto& cbx = f.make<ComboBox>("cbBez");
+    cbx.setBounds(8, 130, 120, 21);
+    cbx.items = {"Default", "Default / 2"};
+    cbx.setItemIndex(1);
+    auto& memo = f.make<Memo>("Memo1");
+    memo.setBounds(200, 130, 200, 100);
+    memo.lines = {"First paragraph.", "Second paragraph."};
+    auto& pnl = f.make<Panel>("pnlTwist", "Twist");
+    pnl.setBounds(8, 160, 120, 30);
+    std::vector<RenderedText> texts;
+    Canvas before = renderFormCanvas(f, &texts);
+    struct Want { const char* text; const char* control; };
+    for (const Want& w : std::vector<Want>{{"Z Settings", "gbZ"}, {"Stretch", "rbOn"}, {"Portion", "rgPortion"},
+                                           {"Bottom Half", "rgPortion"}, {"6", "seNumSides"}, {"Default / 2", "cbBez"},
+                                           {"Second paragraph.", "Memo1"}, {"Twist", "pnlTwist"}}) {
+        const RenderedText* t = findText(texts, w.text);
+        ASSERT_NE(t, nullptr) << w.text;
+        EXPECT_EQ(t->control, w.control) << w.text;
+        Control* c = f.findControl(w.control);
+        PixelPoint o = c->formOrigin();
+        EXPECT_GE(t->x, frameWidth + o.x) << w.text;
+        EXPECT_LE(t->x + t->width, frameWidth + o.x + c->width()) << w.text;
+    }
+    rb.setChecked(true);  // the radio dot appears beside the caption, nothing else changes
+    Canvas after = renderFormCanvas(f);
+    const RenderedText* stretch = findText(texts, "Stretch");
+    int changed = 0, elsewhere = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            bool diff = before.pixel(x, y) != after.pixel(x, y);
+            bool near = x < stretch->x && x >= stretch->x - 17 && y >= stretch->y - 4 && y < stretch->y + stretch->height + 4;
+            (near ? changed : elsewhere) += diff;
+        }
+    EXPECT_GT(changed, 4);
+    EXPECT_EQ(elsewhere, 0);
+}

@@ -59,6 +59,8 @@ TEST(Toolkit, EventsFireExactlyAsTheToolkitFiresThem) {
         {"user picks a radio group item", none, [](LoggedForm& f) { (void)f.rg.userSet("B"); }, {"ed:exit", "rg:enter", "rg:click"}},
         {"user types into the focused edit", none, [](LoggedForm& f) { (void)f.ed.userPress('7'); }, {"ed:key55", "ed:change"}},
         {"tab moves to the next tab stop", none, [](LoggedForm& f) { (void)f.ed.userPress('\t'); }, {"ed:exit", "se:enter"}},
+        {"space toggles a check box", [](LoggedForm& f) { f.cb.setFocus(); }, [](LoggedForm& f) { (void)f.cb.userPress(' '); },
+         {"cb:key32", "cb:click"}},
         {"user clicks a button", none, [](LoggedForm& f) { (void)f.btnCancel.userClick(); },
          {"ed:exit", "btnCancel:enter", "btnCancel:click"}},
     };
