@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   libcairo2-dev libdxflib-dev libassimp-dev
   clang libclang-rt-14-dev
+  fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
