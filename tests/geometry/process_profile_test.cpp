@@ -220,6 +220,53 @@ TEST_F(ProcessProfile, EntityPiecesOfOneColourJoin) {
     EXPECT_TRUE(outlines.empty());
 }
 
+TEST_F(ProcessProfile, EntityOutlinesAreRelativeToTheReferencePoint) {
+    state->profile.refPoint = {50, 60, 5};
+    auto itemOf = [](const entity& e) {
+        tProfile t{};
+        t.ProfileType = p_entity, t.adr = e.addr;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        entity ent;
+        size_t count;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"arc", add(entArc, [](entity& e) { e.arc = {{50, 60, 5}, 10, 0, kPi, 0, 0}; }), 19, false},
+        {"circle", add(entCrc, [](entity& e) { e.circle = {{50, 60, 5}, 10, 0, 2 * kPi, 0, 0}; }), 37, true},
+        {"polyline", addPolyline({{40, 60, 5, std::tan(kPi / 8)}, {60, 60, 5}, {60, 70, 5}}, true), 11, true},  // a quarter bulge: 8 inner points
+    };
+    for (const Case& c : cases) {
+        profiles = {itemOf(c.ent)};
+        BuildProfileOutlines(false);
+        ASSERT_EQ(outlines.size(), 1u) << c.name;
+        EXPECT_EQ(outlines[0].points.size(), c.count) << c.name;
+        EXPECT_EQ(outlines[0].closed, c.closed) << c.name;
+        EXPECT_EQ(outlines[0].enttyp, c.ent.enttype) << c.name;
+        for (const auto& it : outlines[0].points) EXPECT_NEAR(it.p.z, 0, 1e-12) << c.name;
+        if (c.ent.enttype != entPln) {
+            for (const auto& it : outlines[0].points) EXPECT_NEAR(std::hypot(it.p.x, it.p.y), 10, 1e-9) << c.name;
+        }
+    }
+    // A closed curve drops its repeated last point unless a shell needs it.
+    const entity loop = add(entBez, [](entity& e) {
+        e.bezier.beznpnt = 4;
+        const point c[] = {{50, 60, 5}, {90, 100, 5}, {10, 100, 5}, {50, 60, 5}};
+        for (int i = 1; i <= 4; ++i) e.bezier.bezpnt[i] = c[i - 1];
+    });
+    profiles = {itemOf(loop)};
+    BuildProfileOutlines(false);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_TRUE(outlines[0].closed);
+    EXPECT_FALSE(PointsEqual2D(outlines[0].points.front().p, outlines[0].points.back().p));
+    const size_t without = outlines[0].points.size();
+    std::vector<point> exploded;
+    ASSERT_TRUE(ExplodeToPoints(loop, exploded));
+    EXPECT_EQ(without, exploded.size() - 1);
+}
+
 TEST_F(ProcessProfile, EntityShellWallsLieAtTheThickness) {
     const entity sq = add(entPly, [](entity& e) {
         e.polygon.plynpnt = 4;
