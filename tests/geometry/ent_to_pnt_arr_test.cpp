@@ -378,6 +378,25 @@ TEST_F(EntToPntArr, CurvesAndTextAreExplodedOnAPassingLayer) {
     EXPECT_TRUE(SameAddress(getlyrcurr(), layer));
 }
 
+TEST_F(EntToPntArr, DegenerateEntitiesAddNothing) {
+    struct Case {
+        const char* name;
+        entity ent;
+    };
+    const Case cases[] = {
+        {"zero circle", add(entCrc, [](entity& e) { e.circle = {{5, 5, 0}, 0, 0, 2 * kPi, 0, 10}; })},
+        {"zero arc", add(entArc, [](entity& e) { e.arc = {{5, 5, 0}, 0, 0, 1, 0, 10}; })},
+        {"flat ellipse", add(entEll, [](entity& e) { e.ellipse.ellrad = {10, 0, 0}, e.ellipse.elleang = 2 * kPi; })},
+        {"line without length", addLine({3, 3, 0}, {3, 3, 96})},
+        {"one-vertex polyline", addPolyline({{1, 2}})},
+        {"empty polyline", addPolyline({})},
+        {"polygon without points", add(entPly, [](entity&) {})},
+        {"unreadable polyline", [] { entity e{}; ent_init(e, entPln); e.addr = {1, 4242}; return e; }()},
+        {"unreadable curve", [] { entity e{}; ent_init(e, entBsp); e.addr = {1, 4242}; return e; }()},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(convert(c.ent).empty()) << c.name;
+}
+
 TEST_F(EntToPntArr, CurveDivisorKeepsEveryNthAndTheLast) {
     EXPECT_EQ(CurveDivisor(0), 1);
     EXPECT_EQ(CurveDivisor(2), 3);

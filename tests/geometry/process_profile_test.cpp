@@ -365,11 +365,54 @@ TEST_F(ProcessProfile, SymbolsBringTheirEntitiesAndShellThickness) {
     EXPECT_TRUE(outlines[0].closed);
     EXPECT_EQ(outlines[0].points.size(), 6u);  // 3 outer points, 3 at the thickness
 
+    // Read back, the symbol gives the outlines its entities give.
+    const std::vector<tProfileArray> fromSymbol = outlines;
+    tProfile l1{}, l2{};
+    l1.ProfileType = l2.ProfileType = p_entity;
+    l1.adr = host.drawing().addresses()[0], l2.adr = host.drawing().addresses()[1];
+    profiles = {l1, l2};
+    BuildProfileOutlines(false);
+    ASSERT_EQ(outlines.size(), fromSymbol.size());
+    ASSERT_EQ(outlines[0].points.size(), fromSymbol[0].points.size());
+    for (size_t i = 0; i < outlines[0].points.size(); ++i) {
+        EXPECT_TRUE(PointsEqual(outlines[0].points[i].p, fromSymbol[0].points[i].p, true)) << i;
+        EXPECT_EQ(outlines[0].points[i].visible, fromSymbol[0].points[i].visible) << i;
+        EXPECT_EQ(outlines[0].points[i].thicknessLine, fromSymbol[0].points[i].thicknessLine) << i;
+    }
+
+    // A missing or malformed file adds nothing.
     std::snprintf(item.name, sizeof item.name, "%s", (file + "_missing").c_str());
     build(item, 0);
     EXPECT_TRUE(outlines.empty());
     EXPECT_EQ(state->shellThickness, 0);
+    if (std::FILE* f = std::fopen((file + "_bad.dsf").c_str(), "wb")) {
+        std::fputs("not a symbol {\x01", f);
+        std::fclose(f);
+    }
+    std::snprintf(item.name, sizeof item.name, "%s", (file + "_bad").c_str());
+    build(item, 0);
+    EXPECT_TRUE(outlines.empty());
     std::remove((file + ".dsf").c_str());
+    std::remove((file + "_bad.dsf").c_str());
+}
+
+TEST_F(ProcessProfile, DegenerateEntitiesAddNoOutline) {
+    auto itemOf = [](const entity& e) {
+        tProfile t{};
+        t.ProfileType = p_entity, t.adr = e.addr;
+        return t;
+    };
+    const entity cases[] = {
+        add(entCrc, [](entity& e) { e.circle = {{5, 5, 0}, 0, 0, 2 * kPi, 0, 0}; }),
+        addLine({3, 3, 0}, {3, 3, 0}),
+        addPolyline({{1, 2}}),
+        add(entPly, [](entity& e) { e.polygon.plynpnt = 1; }),
+    };
+    for (const entity& e : cases) {
+        profiles = {itemOf(e)};
+        BuildProfileOutlines(false);
+        EXPECT_TRUE(outlines.empty()) << int(e.enttype);
+    }
 }
 
 TEST_F(ProcessProfile, MiddleReferencePoint) {

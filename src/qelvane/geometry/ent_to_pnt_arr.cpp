@@ -92,9 +92,10 @@ private:
 };
 
 void Line(const entity& ent, std::vector<EntPntArr>& paths) {
-    EntPntArr rec = NewRecord(ent);
     const point& a = ent.line.linpt1;
     const point& b = ent.line.linpt2;
+    if (PointsEqual2D(a, b)) return;  // no length to sweep along
+    EntPntArr rec = NewRecord(ent);
     AddStation(rec, a, true);
     AddStation(rec, b, true);
     rec.zb = std::min(a.z, b.z);
@@ -134,6 +135,7 @@ void Line3D(const entity& ent, std::vector<EntPntArr>& paths) {
 
 void ArcLike(const entity& ent, std::vector<EntPntArr>& paths) {
     const MacroState& s = ms();
+    if (NoRadius(ent)) return;
     EntPntArr rec = NewRecord(ent);
     std::vector<point> pts;
     point centre{};
@@ -153,7 +155,7 @@ void ArcLike(const entity& ent, std::vector<EntPntArr>& paths) {
         const ellipseFields& e = ent.ellipse;
         centre = e.ellcent;
         ArcToPoints(centre, s.pthDivs, s.pthEqualDivs, e.ellrad.x, e.ellbang, e.elleang, pts);
-        const double ratio = e.ellrad.x != 0 ? e.ellrad.y / e.ellrad.x : 1;
+        const double ratio = e.ellrad.y / e.ellrad.x;
         modmat m{};
         setenlrel(m, 1, ratio, 1, centre);
         catrotrel(m, e.ellang, 2, centre);
@@ -262,7 +264,7 @@ void Polyline(const entity& ent, std::vector<EntPntArr>& paths) {
     std::vector<point> pts;
     std::vector<bool> vis;
     PolylineToPoints(ent, s.pthDivs, s.pthEqualDivs, vis, false, s.zFlags == zVerticals, true, pts);
-    if (pts.empty()) return;
+    if (pts.size() < 2) return;  // unreadable, or a single vertex
     for (size_t i = 0; i < pts.size(); ++i) AddStation(rec, pts[i], vis[i]);
     const bool ends2D = PointsEqual2D(pts.front(), pts.back());
     if (ent.polyline.plnclose) {
@@ -363,6 +365,16 @@ void DrawnAsLines(const entity& ent, std::vector<EntPntArr>& paths) {
 }
 
 }  // namespace
+
+// A round kind without a radius is a point: there is nothing to sweep along or round.
+bool NoRadius(const entity& ent) {
+    switch (ent.enttype) {
+        case entCrc: return ent.circle.crcrad < kTolerance;
+        case entArc: return ent.arc.arcrad < kTolerance;
+        case entEll: return ent.ellipse.ellrad.x < kTolerance || ent.ellipse.ellrad.y < kTolerance;
+        default: return false;
+    }
+}
 
 void ArcToPoints(const point& centre, int divisions, bool equal, double radius, double startAngle,
                  double endAngle, std::vector<point>& points) {

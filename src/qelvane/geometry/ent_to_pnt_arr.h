@@ -8,6 +8,7 @@
 
 // Appends zero or more path records made from ent, using the path settings of the current
 // MacroState (pthDivs, pthEqualDivs, pth3DDivs, pthBezDivs, zFlags, zBasePlusDis).
+// Degenerate entities (no radius, no plan length, a single vertex) add nothing.
 void EntityToPointArrays(entity ent, std::vector<EntPntArr>& paths);
 
 // Replaces points with the arc about centre (at centre.z) from startAngle counter-clockwise
@@ -38,3 +39,6 @@ void AdjustBaseZ(EntPntArr& rec);
 // Keeps every d-th station of an exploded curve (index by the curve divisor setting 0..5)
 // and the last one.
 int CurveDivisor(int bezDivsIndex);
+
+// True for a circle, arc or ellipse without a radius.
+bool NoRadius(const entity& ent);

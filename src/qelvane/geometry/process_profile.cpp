@@ -130,8 +130,10 @@ void EntityToOutline(const entity& ent) {
     out.enttyp = ent.enttype;
     out.colour = ent.color >= 0 && ent.color <= 255 ? static_cast<uint8_t>(ent.color) : 0;
     std::vector<point> pts;
+    if (NoRadius(ent)) return;
     switch (ent.enttype) {
         case entLin:
+            if (PointsEqual2D(ent.line.linpt1, ent.line.linpt2)) return;
             out.colour = static_cast<uint8_t>(ent.color & 0xff);
             AppendPoints(out, {ent.line.linpt1, ent.line.linpt2}, ref);
             break;
@@ -188,7 +190,7 @@ void EntityToOutline(const entity& ent) {
             break;
         default: return;
     }
-    if (out.points.empty()) return;
+    if (out.points.size() < 2) return;  // nothing readable, or a single point
     s.profileArrays->push_back(std::move(out));
 }
 
