@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/enlargement.h"
 #include "host/dcal.h"
 #include "host/host.h"
 #include "platform/toolkit.h"
@@ -67,6 +68,8 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(op.failures().empty()) << op.failures().front();
         EXPECT_TRUE(op.pending().empty()) << "an answer was not used";
+        delete state->enlForm;  // a window the dialogs created for the macro
+        state->enlForm = nullptr;
         platform::removePlatformListener(&log);
         platform::setOperator(nullptr);
         setCurrentMacroState(nullptr);
