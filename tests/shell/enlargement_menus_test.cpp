@@ -261,3 +261,18 @@ TEST(EnlargementMenus, FactorKeyOtherThanOneDropsTheProfile) {
         EXPECT_FALSE(enlAttribute(pln, atr)) << k;
     }
 }
+
+TEST(EnlargementMenus, WindowShownWithTheProfileAndFreedAtFinish) {
+    MacroDriver d;
+    startEnl(d);
+    addPolyline(d, {{0, 10, 0}, {100, 30, 0}});
+    d.key("F5");
+    d.point(50, 20);
+    d.key("F2");
+    EXPECT_TRUE(d.state().enlFormExists);
+    d.key("F0");  // reset hides it
+    EXPECT_TRUE(d.state().enlFormExists);
+    EXPECT_EQ(d.finish(), 0);
+    EXPECT_FALSE(d.state().enlFormExists);
+    EXPECT_EQ(d.state().enlForm, nullptr);
+}

@@ -191,3 +191,60 @@ TEST(ExtrusionRun, RectangleByParametersAlongALine) {
     EXPECT_TRUE(closedSurface(fs));
     EXPECT_NEAR(std::fabs(volume(fs)), 64.0 * 32.0 * 320.0, 1e-3);
 }
+
+namespace {
+platform::ScriptedAnswer clickIn(const char* dialog, const char* button) {
+    platform::ScriptedAnswer a;
+    a.kind = platform::ScriptedAnswer::Dialog;
+    a.dialogName = dialog;
+    a.actions = {{platform::FormAction::Click, button, ""}};
+    return a;
+}
+
+// A line path picked with the confirm dialog on or off; the faces the run made.
+std::vector<std::vector<point>> sweepLine(bool confirm, const char* button, MacroDriver& d) {
+    startAtPathMenu(d);
+    if (confirm) d.key("F7");
+    d.addLine(point{0, 0, 0}, point{320, 0, 0});
+    d.key("F1");
+    if (confirm) d.op().push(clickIn("TfmConfirmParam", button));
+    d.point(160, 1);
+    EXPECT_TRUE(d.op().failures().empty()) << d.op().failures().front();
+    return faces(d);
+}
+}  // namespace
+
+TEST(ExtrusionRun, ConfirmOkSweepsAsWithoutTheDialog) {
+    std::vector<std::vector<point>> a, b;
+    {
+        MacroDriver plain;
+        a = sweepLine(false, "", plain);
+    }
+    MacroDriver confirmed;
+    b = sweepLine(true, "btnOK", confirmed);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(confirmed.dialogs, std::vector<std::string>{"TfmConfirmParam"});
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NEAR(volume(a), volume(b), 1e-6);
+    EXPECT_TRUE(confirmed.state().pathEntities->empty());
+}
+
+TEST(ExtrusionRun, ConfirmCancelCreatesNothing) {
+    MacroDriver d;
+    auto fs = sweepLine(true, "Button1", d);  // the dialog's Cancel button
+    EXPECT_TRUE(fs.empty());
+    EXPECT_EQ(d.state().pathEntities->size(), 1u);
+    EXPECT_EQ(d.state().state, stPathMenu);
+}
+
+TEST(ExtrusionRun, AdvancedAndAboutOpenTheirDialogs) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    d.op().push(clickIn("TfmAdvanced", "btnCancel"));
+    d.key("S8");
+    d.op().push(clickIn("TfmAbout", "Button1"));
+    d.key("S9");
+    EXPECT_EQ(d.dialogs, (std::vector<std::string>{"TfmAdvanced", "TfmAbout"}));
+    EXPECT_TRUE(d.op().failures().empty());
+    EXPECT_EQ(d.state().state, stPathMenu);
+}

@@ -1,7 +1,8 @@
 // A test fixture that drives the macro's Main exactly as the host does: size request,
 // zero-filled record, first call, one call per input answered through the host, finish.
 // A scripted operator answers the macro's boxes and dialogs; beeps, messages and dialogs are
-// recorded, and the menu, prompt, error line and added entities can be read.
+// recorded, and the menu, prompt, error line and added entities can be read. The host and
+// the operator are process-wide: use one driver at a time.
 #pragma once
 
 #include <cstdint>

@@ -1,46 +1,19 @@
-// The shell's calls into the macro's windows. Windows that do not exist yet in this build
-// are marked TODO below; each such call does nothing that pretends the window ran.
+// The shell's calls into the macro's windows.
 #include "shell/dialog_calls.h"
 
 #include <exception>
 
+#include "dialogs/about.h"
+#include "dialogs/advanced_options.h"
+#include "dialogs/confirm_parameters.h"
+#include "dialogs/enlargement.h"
 #include "dialogs/poly_param.h"
+#include "dialogs/preview_windows.h"
 #include "dialogs/profile.h"
 #include "dialogs/save_symbol.h"
-#include "host/dcal.h"
-#include "platform/dialogs.h"
 #include "platform/form.h"
 #include "settings/settings_file.h"
 #include "shell/macro_state.h"
-
-// TODO(dialogs): include these directly once they are all in the tree.
-#if __has_include("dialogs/confirm_parameters.h")
-#include "dialogs/confirm_parameters.h"
-#define QELVANE_HAS_CONFIRM 1
-#endif
-#if __has_include("dialogs/advanced_options.h")
-#include "dialogs/advanced_options.h"
-#define QELVANE_HAS_ADVANCED 1
-#endif
-#if __has_include("dialogs/about.h")
-#include "dialogs/about.h"
-#define QELVANE_HAS_ABOUT 1
-#endif
-
-namespace {
-
-// Stacking of one preview window by its window mode: 0 on top, 1 topmost, 2 non-topmost.
-void stack(platform::Form& form, uint8_t mode) {
-    if (!form.visible()) return;
-    platform::StackOp op;
-    if (mode == 0) op.order = platform::WindowOrder::Top;
-    else if (mode == 1) op.order = platform::WindowOrder::TopMost;
-    else if (mode == 2) op.order = platform::WindowOrder::NoTopMost;
-    else return;
-    form.setWindowPos(op);
-}
-
-}  // namespace
 
 bool CreateProfilePreview() {
     MacroState& s = ms();
@@ -74,62 +47,29 @@ void SetPlnWarningGiven(bool given) {
     if (s.profileFormExists && s.profileForm != nullptr) s.profileForm->plnWarningGiven = given;
 }
 
-void ShowEnlargementWindow() {
-    MacroState& s = ms();
-    if (s.enlWindowMode == 3 || s.profile.profiles == nullptr) return;
-    // TODO(dialogs): create TfmEnlargeProfile on first use with SetEnlargePfl(&enlProfileAdr,
-    // &enlRepeat, &enlRepeatDis, &s, &enlDivs, &enlEqualDivs, &enlReversed, &enlAxes),
-    // set enlFormExists, DrawProfile and Show.
-}
+void ShowEnlargementWindow() { ShowEnlargementForm(); }
 
 void HideEnlargementWindow() {
-    // TODO(dialogs): hide TfmEnlargeProfile when it exists.
+    MacroState& s = ms();
+    if (s.enlFormExists && s.enlForm != nullptr) s.enlForm->hide();
 }
 
 void RedrawEnlargementWindow() {
-    // TODO(dialogs): TfmEnlargeProfile::DrawProfile when it exists.
-}
-
-void FreeEnlargementWindow() {
     MacroState& s = ms();
-    // TODO(dialogs): store the form position and free TfmEnlargeProfile.
-    s.enlForm = nullptr;
-    s.enlFormExists = false;
+    if (s.enlFormExists && s.enlForm != nullptr) s.enlForm->DrawProfile();
 }
 
-void StackPreviewWindows() {
-    MacroState& s = ms();
-    if (s.profileFormExists && s.profileForm != nullptr) stack(*s.profileForm, s.pflWindowMode);
-    // TODO(dialogs): the enlargement window by enlWindowMode once TfmEnlargeProfile exists.
-}
+void FreeEnlargementWindow() { FreeEnlargementForm(); }
 
-bool RunConfirm() {
-#ifdef QELVANE_HAS_CONFIRM
-    return RunConfirmDialog();
-#else
-    // TODO(dialogs): RunConfirmDialog(). Without the dialog the run is abandoned, as a
-    // Cancel would; nothing is created.
-    return false;
-#endif
-}
+void StackPreviewWindows() { ApplyWindowModes(); }
+
+bool RunConfirm() { return RunConfirmDialog(); }
 
 std::optional<tProfile> RunParameterProfile(const tProfile* preset) { return RunPolyParamDialog(preset); }
 
-void RunAdvanced() {
-#ifdef QELVANE_HAS_ADVANCED
-    RunAdvancedOptions();
-#else
-    // TODO(dialogs): RunAdvancedOptions().
-#endif
-}
+void RunAdvanced() { RunAdvancedOptions(); }
 
-void RunHelpAbout() {
-#ifdef QELVANE_HAS_ABOUT
-    RunAbout();
-#else
-    // TODO(dialogs): RunAbout().
-#endif
-}
+void RunHelpAbout() { RunAbout(); }
 
 std::optional<std::string> ChooseSymbol(const std::string& initialFolder) {
     std::string name;

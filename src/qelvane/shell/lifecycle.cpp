@@ -37,7 +37,7 @@ bool StartUp() {
     create(s.tracePicks);
     create(s.tracePnts);
     s.profileArraysCreated = true;
-    s.profileFormExists = s.pflWindowMode != 3 && CreateProfilePreview();
+    if (!s.profileFormExists) s.profileFormExists = s.pflWindowMode != 3 && CreateProfilePreview();
     LoadPreviousProfile();
     return true;
 }
