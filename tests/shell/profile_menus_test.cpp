@@ -261,3 +261,28 @@ TEST(ProfileMenus, PreviousParameterProfileHints) {
         EXPECT_EQ(d.label("F0").hint, c.hint);
     }
 }
+
+TEST(ProfileMenus, NewProfileAsksToKeepEnlargementAndTwist) {
+    struct Case {
+        platform::ModalResult answer;
+        double enl;
+        uint8_t twist;
+    };
+    for (const Case& c : {Case{platform::ModalResult::No, 1, 0}, Case{platform::ModalResult::Yes, 2, 1}}) {
+        MacroDriver d;
+        startAtPathMenu(d);
+        d.state().enlStart = 2;
+        d.state().twistType = 1;
+        d.key("S7");
+        d.key("F1");
+        d.point(1016, 1000);
+        d.answerMessage(c.answer, "Do you wish to keep previously specified enlargement settings?");
+        d.answerMessage(c.answer, "Do you wish to keep previously specified twist settings?");
+        d.point(1000, 1000);
+        EXPECT_EQ(d.state().state, stPathMenu);
+        EXPECT_EQ(d.messages.size(), 2u);
+        EXPECT_TRUE(d.op().failures().empty());
+        EXPECT_EQ(d.state().enlStart, c.enl);
+        EXPECT_EQ(d.state().twistType, c.twist);
+    }
+}
