@@ -40,3 +40,27 @@ TEST_F(DialogWorld, AboutKeepsOneCopyOfTheTermsWhenResized) {
     EXPECT_EQ(dlg.activeControl(), &dlg.btnHelp);
     dlg.hide();
 }
+
+#include "dialogs/advanced_options.h"
+#include "dialogs/confirm_parameters.h"
+#include "dialogs/poly_param.h"
+#include "dialogs/profile.h"
+#include "platform/render.h"
+
+TEST_F(DialogWorld, EveryWindowRendersWithItsCaption) {
+    TfmAbout about;
+    TfmAdvanced advanced;
+    TfmConfirmParam confirm;
+    TFmPolyParam poly;
+    TFmProfile profile;
+    TfmEnlargeProfile enl;
+    for (platform::Form* f : std::vector<platform::Form*>{&about, &advanced, &confirm, &poly, &profile, &enl}) {
+        const std::string png = home + "/" + f->className() + ".png";
+        const platform::FormPicture pic = platform::renderForm(*f, png);
+        ASSERT_TRUE(pic.ok) << f->className();
+        bool caption = false;
+        for (const auto& t : pic.texts) caption |= t.control.empty() && t.text == f->caption();
+        EXPECT_TRUE(caption) << f->className();
+        if (const char* keep = std::getenv("QELVANE_KEEP_PNG")) std::filesystem::copy_file(png, std::string(keep) + "/" + f->className() + ".png", std::filesystem::copy_options::overwrite_existing);
+    }
+}
