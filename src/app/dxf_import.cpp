@@ -7,6 +7,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -66,6 +67,7 @@ public:
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS") scale_ = unitScale(value);
     }
+
     void addLayer(const DL_LayerData& data) override {
         flushPolyline();
         layerOf(data.name);
@@ -122,15 +124,21 @@ public:
         poly_->thickness = thickness();
         poly_->ent = make(entPln);
     }
+    // dxflib drops the face records of polyface meshes; they are collected from the raw pairs.
+    void processCodeValuePair(unsigned int code, const std::string& value) override {
+        if (code == 0) {
+            takeFaceRecord();
+            rawVertex_ = value == "VERTEX";
+            rawFlags_ = 0;
+            rawIndex_ = {0, 0, 0, 0};
+        } else if (rawVertex_ && code == 70) {
+            rawFlags_ = std::atoi(value.c_str());
+        } else if (rawVertex_ && code >= 71 && code <= 74) {
+            rawIndex_[code - 71] = std::atoi(value.c_str());
+        }
+    }
     void addVertex(const DL_VertexData& v) override {
         if (!poly_) return;
-        const int flags = dxf_.getIntValue(70, 0);
-        if ((poly_->flags & 64) && (flags & 128) && !(flags & 64)) {  // a polyface face record
-            std::array<int, 4> idx{dxf_.getIntValue(71, 0), dxf_.getIntValue(72, 0), dxf_.getIntValue(73, 0),
-                                   dxf_.getIntValue(74, 0)};
-            poly_->faces.push_back(idx);
-            return;
-        }
         host::StoredVertex sv{};
         sv.pnt = pt(v.x, v.y, (poly_->flags & (8 | 64)) ? v.z : poly_->elevation / scale_);
         sv.bulge = v.bulge;
@@ -274,7 +282,14 @@ private:
         }
     }
 
+    void takeFaceRecord() {
+        if (rawVertex_ && poly_ && (poly_->flags & 64) && (rawFlags_ & 128) && !(rawFlags_ & 64))
+            poly_->faces.push_back(rawIndex_);
+        rawVertex_ = false;
+    }
+
     void flushPolyline() {
+        takeFaceRecord();
         if (!poly_) return;
         std::unique_ptr<Poly> p = std::move(poly_);
         if (inBlock_) return;
@@ -315,6 +330,9 @@ private:
     std::unique_ptr<Poly> poly_;
     entity spline_{};
     bool inSpline_ = false, splineTooLong_ = false;
+    bool rawVertex_ = false;
+    int rawFlags_ = 0;
+    std::array<int, 4> rawIndex_{};
 };
 
 }  // namespace
@@ -325,8 +343,8 @@ bool importDxf(const std::string& path, host::Host& h, std::string& error, std::
     if (!checkAscii(text, why)) return error = path + ": " + why, false;
     DL_Dxf dxf;
     Reader reader(dxf, h.drawing());
-    std::istringstream in(text);
-    if (!dxf.in(in, &reader)) return error = path + ": dxflib could not read it", false;
+    // Read by file name: from a stream dxflib does not report the raw pairs.
+    if (!dxf.in(path, &reader)) return error = path + ": dxflib could not read it", false;
     reader.finish();
     if (skipped) *skipped = reader.notes;
     return true;

@@ -2,10 +2,12 @@
 #include "app/render_png.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "app/file_io.h"
 
@@ -56,6 +58,18 @@ void faceColor(int32_t color, double& r, double& g, double& b) {
                                          {0.85, 0.7, 0.3},   {0.6, 0.6, 0.6}};
     const auto* c = palette[static_cast<size_t>(std::abs(color)) % 8];
     r = c[0], g = c[1], b = c[2];
+}
+
+// Cairo and fontconfig keep font caches for the life of the process; they are released at
+// exit so that leak checkers see only real leaks.
+void releaseFontCachesAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+    });
 }
 
 }  // namespace
@@ -207,6 +221,7 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
     const std::string legend2 = "Isometric: " + std::to_string(made.size()) + " faces made in " +
                                 std::to_string(groups) + (groups == 1 ? " group" : " groups");
     cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+    releaseFontCachesAtExit();
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 15);
     cairo_move_to(cr, 16, panelH + 24);

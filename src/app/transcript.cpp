@@ -7,7 +7,10 @@
 #include "app/key_names.h"
 
 namespace app {
+using OJson = nlohmann::ordered_json;
 namespace {
+
+OJson pj(const point& p) { return OJson::array({p.x, p.y, p.z}); }
 
 const char* msgTypeName(platform::MsgType t) {
     switch (t) {
@@ -20,28 +23,28 @@ const char* msgTypeName(platform::MsgType t) {
 }
 
 // The points that place an entity and, for polygons and slabs, the drawn-edge flags.
-void entityOutline(host::Host& h, const entity& e, Json& points, Json& edges) {
+void entityOutline(host::Host& h, const entity& e, OJson& points, OJson& edges) {
     auto addPoints = [&](const point* pts, int n, const bool* flags) {
         for (int i = 1; i <= n; ++i) {
-            points.push_back(pointToJson(pts[i]));
+            points.push_back(pj(pts[i]));
             if (flags) edges.push_back(flags[i]);
         }
     };
     switch (e.enttype) {
         case entPly: addPoints(e.polygon.plypnt, std::clamp(e.polygon.plynpnt, 0, maxpoly), e.polygon.plyisln); break;
         case entSlb: addPoints(e.slab.slbpnt, std::clamp(e.slab.slbnpnt, 0, maxpoly), e.slab.slbisln); break;
-        case entLin: points.push_back(pointToJson(e.line.linpt1)); points.push_back(pointToJson(e.line.linpt2)); break;
-        case entLn3: points.push_back(pointToJson(e.line3d.ln3pt1)); points.push_back(pointToJson(e.line3d.ln3pt2)); break;
+        case entLin: points.push_back(pj(e.line.linpt1)); points.push_back(pj(e.line.linpt2)); break;
+        case entLn3: points.push_back(pj(e.line3d.ln3pt1)); points.push_back(pj(e.line3d.ln3pt2)); break;
         case entBlk: addPoints(e.block.blkpnt, 4, nullptr); break;
         case entBez: addPoints(e.bezier.bezpnt, std::clamp(e.bezier.beznpnt, 0, maxcurve), nullptr); break;
         case entBsp: addPoints(e.bspline.bsppnt, std::clamp(e.bspline.bspnpnt, 0, maxcurve), nullptr); break;
-        case entCrc: points.push_back(pointToJson(e.circle.crccent)); break;
-        case entArc: points.push_back(pointToJson(e.arc.arccent)); break;
-        case entEll: points.push_back(pointToJson(e.ellipse.ellcent)); break;
-        case entTxt: points.push_back(pointToJson(e.text.txtpnt)); break;
+        case entCrc: points.push_back(pj(e.circle.crccent)); break;
+        case entArc: points.push_back(pj(e.arc.arccent)); break;
+        case entEll: points.push_back(pj(e.ellipse.ellcent)); break;
+        case entTxt: points.push_back(pj(e.text.txtpnt)); break;
         case entPln:
             for (const auto& v : h.drawing().vertices(e.addr)) {
-                points.push_back(pointToJson(v.pnt));
+                points.push_back(pj(v.pnt));
                 edges.push_back(!v.hidden);
             }
             break;
@@ -51,8 +54,8 @@ void entityOutline(host::Host& h, const entity& e, Json& points, Json& edges) {
 
 }  // namespace
 
-Json buttonNames(unsigned buttons) {
-    Json a = Json::array();
+OJson buttonNames(unsigned buttons) {
+    OJson a = OJson::array();
     const std::pair<unsigned, const char*> names[] = {
         {platform::mbOK, "OK"}, {platform::mbCancel, "Cancel"}, {platform::mbYes, "Yes"}, {platform::mbNo, "No"}};
     for (const auto& [bit, name] : names)
@@ -60,13 +63,13 @@ Json buttonNames(unsigned buttons) {
     return a;
 }
 
-Json menuEvent(const host::Menu& menu, int32_t state) {
-    Json labels = Json::array();
+OJson menuEvent(const host::Menu& menu, int32_t state) {
+    OJson labels = OJson::array();
     for (int slot = 1; slot <= 20; ++slot) {
         const host::Label& l = menu.labels[static_cast<size_t>(slot - 1)];
         labels.push_back({{"key", slotKeyName(slot)},
                           {"text", l.text},
-                          {"on", l.hasState ? Json(l.on) : Json(nullptr)},
+                          {"on", l.hasState ? OJson(l.on) : OJson(nullptr)},
                           {"hint", l.hint}});
     }
     return {{"t", "menu"}, {"state", state}, {"title", menu.title}, {"prompt", menu.prompt},
@@ -83,8 +86,8 @@ Transcript::~Transcript() {
     platform::removePlatformListener(this);
 }
 
-void Transcript::emit(const Json& event) {
-    text_ += event.dump(-1, ' ', false, Json::error_handler_t::replace);
+void Transcript::emit(const OJson& event) {
+    text_ += event.dump(-1, ' ', false, OJson::error_handler_t::replace);
     text_ += '\n';
 }
 
@@ -100,7 +103,7 @@ void Transcript::failure(int line, const std::string& message) {
 }
 
 void Transcript::entityAdded(const entity& e) {
-    Json points = Json::array(), edges = Json::array();
+    OJson points = OJson::array(), edges = OJson::array();
     entityOutline(host_, e, points, edges);
     emit({{"t", "add"}, {"addr", {e.addr.page, e.addr.ofs}}, {"kind", e.enttype}, {"points", points}, {"edges", edges}});
 }
@@ -113,7 +116,7 @@ void Transcript::message(const platform::MessageRequest& r, platform::ModalResul
 }
 
 void Transcript::fileChosen(const platform::FileRequest& r, const std::optional<std::string>& path) {
-    emit({{"t", "file"}, {"title", r.title}, {"path", path ? Json(*path) : Json(nullptr)}});
+    emit({{"t", "file"}, {"title", r.title}, {"path", path ? OJson(*path) : OJson(nullptr)}});
 }
 
 void Transcript::dialog(const std::string& formName, platform::ModalResult result) {

@@ -1,6 +1,6 @@
 // The session transcript: JSON lines, one event each, in the order they happened — the
 // menu after every call of Main, message boxes, file choosers, dialogs, beeps, entities
-// added, groups closed and the end.
+// added, groups closed and the end. Keys keep the order of the format ("t" first).
 #pragma once
 
 #include <cstdint>
@@ -39,15 +39,15 @@ public:
     void beep(unsigned sound) override;
 
 private:
-    void emit(const nlohmann::json& event);
+    void emit(const nlohmann::ordered_json& event);
     host::Host& host_;
     std::string text_;
     std::optional<host::Menu> firstMenu_;
 };
 
 // The menu as a transcript event (also what the terminal session shows).
-nlohmann::json menuEvent(const host::Menu& menu, int32_t state);
+nlohmann::ordered_json menuEvent(const host::Menu& menu, int32_t state);
 // Button names of a message box, in the order OK, Cancel, Yes, No.
-nlohmann::json buttonNames(unsigned buttons);
+nlohmann::ordered_json buttonNames(unsigned buttons);
 
 }  // namespace app

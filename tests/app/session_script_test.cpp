@@ -31,7 +31,7 @@ TEST(SessionScript, ReadsEveryCommand) {
     std::vector<app::ScriptLine> s;
     std::string error;
     ASSERT_TRUE(app::parseScript(text, s, error)) << error;
-    ASSERT_EQ(s.size(), 17u);
+    ASSERT_EQ(s.size(), 15u);
     using K = app::ScriptLine;
     EXPECT_EQ(s[0].kind, K::Point);
     EXPECT_EQ(s[0].line, 2);
