@@ -53,6 +53,9 @@ TEST_F(Sweep, CappedStraightSweepIsClosedSurfaceOfAreaTimesLength) {
         {"square on a line", Rectangle(10, 10), entLin, {{0, 0, 0}, {100, 0, 0}}},
         {"hexagon on a diagonal line", RegularPolygon(6, 5), entLin, {{10, 20, 0}, {70, 100, 0}}},
         {"24-gon on a polyline", RegularPolygon(24, 3), entPln, {{0, 0, 0}, {50, 0, 0}, {120, 0, 0}}},
+        {"350° then 10° turn", RegularPolygon(8, 4), entPln,
+         {{0, 0, 0}, {100 * std::cos(-kPi / 18), 100 * std::sin(-kPi / 18), 0},
+          {100 * std::cos(-kPi / 18) + 100 * std::cos(kPi / 18), 0, 0}}},
         {"off-centre rectangle", Outline({{2, 1, 0}, {6, 1, 0}, {6, 3, 0}, {2, 3, 0}}), entLin,
          {{0, 0, 0}, {0, -40, 0}}},
     };
@@ -122,6 +125,21 @@ TEST_F(Sweep, ClosedSquarePathMitresMeetWithoutGaps) {
             }
             EXPECT_TRUE(onMitre) << q.x << "," << q.y;
         }
+}
+
+TEST_F(Sweep, CirclePathFollowsPappus) {
+    outlines = {Rectangle(10, 6)};
+    std::vector<point> ring;
+    for (int k = 0; k <= 36; ++k) ring.push_back({100 * std::cos(2 * kPi * k / 36), 100 * std::sin(2 * kPi * k / 36), 0});
+    ring.back() = ring.front();
+    EntPntArr rec = PathRecord(entCrc, ring, true, 0, 0);
+    QelvanePath(rec);
+    const auto polys = Output();
+    EXPECT_EQ(polys.size(), 36u * 4);
+    EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
+    // The section's centroid lies on the path: volume = area × the length it travels.
+    const double expected = 60 * PathLength(ring);
+    EXPECT_NEAR(mesh::Volume(polys), expected, 1e-9 * expected);
 }
 
 TEST_F(Sweep, LShapedPathMeetsInMitre) {

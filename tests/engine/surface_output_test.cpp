@@ -159,6 +159,21 @@ TEST_F(Surfaces, HeightSweepFollowsUpperRailAndSkipsCones) {
             EXPECT_NEAR(q.z, 40, 1 + 1e-9);
         }
     EXPECT_EQ(Output().size(), 6u * 4 + 2);
+    // Twist stations inserted along the path keep their place on the upper rail.
+    S().twistType = 1;
+    S().numTwists = 1;
+    S().twistClockwise = true;
+    S().twistDivs = 48;
+    Fresh();
+    QelvanePath(cyl);
+    EXPECT_GT(Output().size(), 6u * 4 * 4);
+    for (const Polygon& p : Output())
+        for (const point& q : p.pts) {
+            // The turned section's half diagonal, plus the sag of the rail's chords.
+            EXPECT_NEAR(std::hypot(q.x, q.y), 30, 2.6);
+            EXPECT_NEAR(q.z, 40, 2.6);
+        }
+    S().twistType = 0;
     Fresh();
     EntPntArr cone = cyl;
     cone.enttyp = entCon;
