@@ -135,13 +135,14 @@ TEST(TraceMenus, UnusedKeysBeepOthersGoToHost) {
     EXPECT_GT(d.host().displayLog.size(), before);  // the traced line is drawn again
 }
 
+// The offset path passes through the picked point, and the words name that side of the
+// direction of travel as the screen shows it (y up: +y is left of travel along +x).
 TEST(TraceMenus, PointOffsetSides) {
     struct Case {
         double y;
-        double offset;
         const char* side;
     };
-    for (const Case& c : {Case{-10, -10, " to left"}, Case{10, 10, " to right"}}) {
+    for (const Case& c : {Case{10, " to left"}, Case{-10, " to right"}}) {
         MacroDriver d;
         startTrace(d);
         d.point(0, 0);
@@ -151,16 +152,15 @@ TEST(TraceMenus, PointOffsetSides) {
         EXPECT_EQ(d.title(), "Offset");
         EXPECT_EQ(d.label("F3").hint, "Enter offset distance on keyboard (-ve = to left)");
         d.point(50, c.y);
-        double cz = crossz(point{0, 0, 0}, point{100, 0, 0}, point{50, c.y, 0});
-        EXPECT_EQ(cz < 0, c.offset < 0);  // the sign follows the host's crossz
         EXPECT_EQ(d.state().state, stTraceMenu);
-        EXPECT_NEAR(d.state().traceOffset, cz < 0 ? -10 : 10, 1e-9);
-        EXPECT_EQ(d.error(), "Offsetting " + disText(10) + (cz < 0 ? " to left" : " to right"));
+        EXPECT_NEAR(std::fabs(d.state().traceOffset), 10, 1e-9);
+        EXPECT_EQ(d.error(), "Offsetting " + disText(10) + c.side);
         EXPECT_EQ(picks(d)[0].ofs, d.state().traceOffset);
         EXPECT_EQ(picks(d)[1].ofs, d.state().traceOffset);
         EXPECT_EQ(d.label("F8").text, "Off " + disText(10));
         EXPECT_TRUE(d.label("F8").on);
-        EXPECT_GE(d.state().tracePnts->size(), 2u);
+        ASSERT_GE(d.state().tracePnts->size(), 2u);
+        for (const Point2D& p : *d.state().tracePnts) EXPECT_NEAR(p.y, c.y, 1e-9);
     }
 }
 
@@ -189,8 +189,10 @@ TEST(TraceMenus, KeyedOffsetChangesOnlyTheLastSegment) {
     d.type("-4");
     EXPECT_EQ(d.state().state, stTraceMenu);
     double off = d.state().traceOffset;
-    EXPECT_LT(off, 0);
-    EXPECT_EQ(d.error(), "Offsetting " + disText(-off) + " to left");
+    EXPECT_GT(off, 0);  // -ve = to left: the last segment runs north, so it moves west
+    EXPECT_EQ(d.error(), "Offsetting " + disText(off) + " to left");
+    ASSERT_GE(d.state().tracePnts->size(), 3u);
+    EXPECT_NEAR(d.state().tracePnts->back().x, 100 - off, 1e-9);
     EXPECT_EQ(picks(d)[0].ofs, 0);
     EXPECT_EQ(picks(d)[1].ofs, off);
     EXPECT_EQ(picks(d)[2].ofs, 0);

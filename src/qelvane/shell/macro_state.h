@@ -93,7 +93,7 @@ struct MacroState {
     uint8_t traceZMode;      // 0 Z base, 1 Z height, 2 Z-User 1, 3 Z-User 2, 4 traceZ
     double traceZ;
     uint8_t traceClosed;     // 0 open, 1 last point on the first, 2 closed by the user
-    double traceOffset;      // negative: to the left of the direction of travel
+    double traceOffset;      // positive: to the left of the direction of travel (keyed with -ve = left)
     point areaCorner;
     bool pflEqualDivs;
     int32_t pflDivs;         // 6..128

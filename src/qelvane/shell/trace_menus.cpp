@@ -47,8 +47,11 @@ void completeTrace() {
 TracePntsTyp* pickA() { return picks().size() >= 2 ? &picks()[picks().size() - 2] : nullptr; }
 TracePntsTyp* pickB() { return picks().empty() ? nullptr : &picks().back(); }
 
+// A positive offset moves a segment to the left of its direction of travel, the side where
+// crossz is positive, so a picked offset passes through the picked point. The words name
+// the side as it appears on the screen; a keyed distance reads "-ve = to left".
 void offsetMessage(double offset) {
-    error("Offsetting " + distanceText(std::fabs(offset)) + (offset < 0 ? " to left" : " to right"));
+    error("Offsetting " + distanceText(std::fabs(offset)) + (offset > 0 ? " to left" : " to right"));
 }
 
 void offsetCancelled() {
@@ -279,7 +282,7 @@ void OffsetMenuInput() {
 void OffsetDisDisplay(int32_t& result) {
     MacroState& s = ms();
     title("Offset Dis");
-    s.entryValue = s.traceOffset;  // a key without a value keeps the current offset
+    s.entryValue = -s.traceOffset;  // keyed: negative is to the left; a bare key keeps the offset
     getdis(s.entryValue, s.input, result);
 }
 
@@ -289,7 +292,7 @@ void OffsetDisInput() {
     if (nearZero(s.entryValue)) {
         offsetCancelled();
     } else {
-        s.traceOffset = s.entryValue;
+        s.traceOffset = -s.entryValue;
         offsetMessage(s.traceOffset);
         if (TracePntsTyp* a = pickA(); a != nullptr && !s.offsetAll) a->ofs = s.traceOffset;
     }
