@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 5: (void)e.IntValue(); break;
             case 6: {
-                int32_t raw = 0;
+                uint32_t raw = 0;
                 const std::string b = in.take(4);
                 for (char c : b) raw = raw * 256 + static_cast<uint8_t>(c);
-                e.SetNumValue(static_cast<double>(raw) / 64.0);
+                e.SetNumValue(static_cast<double>(static_cast<int32_t>(raw)) / 64.0);
                 FUZZ_CHECK(e.valid(), "the canonical text of a value set by code is refused: " + e.text());
                 break;
             }

@@ -136,7 +136,7 @@ void runSession(uint64_t seed) {
     host::Host again;
     host::setCurrent(&again);
     EXPECT_TRUE(app::drawingFromJson(saved, again, error)) << error;
-    EXPECT_EQ(app::drawingToJson(again), saved);
+    EXPECT_TRUE(app::drawingToJson(again) == saved) << "the saved drawing loads again to other content";
     host::setCurrent(&d.host());
 }
 
