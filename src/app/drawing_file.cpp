@@ -128,7 +128,7 @@ bool drawingFromJson(const Json& doc, host::Host& h, std::string& error) {
     if (!doc.is_object()) return error = "expected a JSON object", false;
     for (const auto& [k, v] : doc.items())
         if (!keys.count(k)) return error = "unknown key \"" + k + "\"", false;
-    if (doc.value("format", std::string()) != "qelvane-drawing")
+    if (!doc.contains("format") || doc["format"] != "qelvane-drawing")  // any type: no throw
         return error = "key \"format\": expected \"qelvane-drawing\"", false;
     if (!doc.contains("version") || doc["version"] != 1) return error = "key \"version\": expected 1", false;
     host::Drawing& d = h.drawing();
