@@ -98,10 +98,12 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, s
     }
     if (!o.save.empty() && !report(saveDrawingFile(o.save, h, error), o.save)) return false;
     const auto faces = madeFaces(h);
-    if (!o.exportPath.empty() && !(faces.empty() && skipEmptyExport)) {
-        const bool ok = extensionOf(o.exportPath) == ".dxf" ? exportDxf(o.exportPath, faces, error)
-                                                            : exportMesh(o.exportPath, buildMesh(faces), error);
-        if (!report(ok, o.exportPath)) return false;
+    std::vector<std::string> exports = o.moreExports;
+    if (!o.exportPath.empty()) exports.insert(exports.begin(), o.exportPath);
+    for (const auto& path : faces.empty() && skipEmptyExport ? std::vector<std::string>{} : exports) {
+        const bool ok = extensionOf(path) == ".dxf" ? exportDxf(path, faces, error)
+                                                    : exportMesh(path, buildMesh(faces), error);
+        if (!report(ok, path)) return false;
     }
     if (!o.render.empty() && !report(renderPng(o.render, h, faces, error), o.render)) return false;
     return true;
@@ -133,6 +135,7 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     const RunOutcome outcome = runScript(session, script, op, &transcript);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (summary) {
+        summary->entities = setup.host.added.size();
         summary->faces = madeFaces(setup.host).size();
         summary->seconds = seconds;
         if (transcript.firstMenu()) summary->firstMenu = menuText(*transcript.firstMenu(), false);
@@ -212,44 +215,6 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     transcript.end(session.lastResult());
     out << "The macro has finished.\n";
     return writeOutputs(o, h, transcript, out, err, false) ? exitDone : exitBadInput;
-}
-
-int demoCommand(const std::string& outDir, const std::string& macro, std::ostream& out, std::ostream& err) {
-    const char* env = std::getenv("QELVANE_EXAMPLES");
-    const fs::path examples = env != nullptr && *env != '\0' ? fs::path(env) : fs::path(QELVANE_SOURCE_DIR) / "examples";
-    std::error_code ec;
-    std::vector<fs::path> dirs;
-    for (const auto& entry : fs::directory_iterator(examples, ec))
-        if (entry.is_directory() && fs::exists(entry.path() / "drawing.json")) dirs.push_back(entry.path());
-    if (ec || dirs.empty()) return err << "qelvane: " << examples.string() << ": no examples found\n", exitBadInput;
-    std::sort(dirs.begin(), dirs.end());
-    fs::create_directories(outDir, ec);
-    if (ec) return err << "qelvane: " << outDir << ": " << ec.message() << "\n", exitBadInput;
-    int status = exitDone;
-    bool firstShown = false;
-    for (const auto& dir : dirs) {
-        const std::string name = dir.filename().string();
-        SessionOptions o;
-        o.drawing = (dir / "drawing.json").string();
-        if (fs::exists(dir / "session.script")) o.script = (dir / "session.script").string();
-        o.exportPath = (fs::path(outDir) / (name + ".obj")).string();
-        o.render = (fs::path(outDir) / (name + ".png")).string();
-        o.transcript = (fs::path(outDir) / (name + ".jsonl")).string();
-        o.home = (fs::path(outDir) / "home").string();
-        o.macro = macro;
-        SessionSummary summary;
-        std::ostringstream made;
-        const int st = runCommand(o, made, err, &summary);
-        if (!firstShown && !summary.firstMenu.empty()) {
-            out << "The macro's first menu (" << name << "):\n" << summary.firstMenu;
-            firstShown = true;
-        }
-        out << name << ": " << (st == exitDone ? "" : "FAILED, ") << summary.faces << " faces made in "
-            << static_cast<int>(summary.seconds * 1000) << " ms\n" << made.str();
-        if (st != exitDone) status = st;
-    }
-    out << "The macro finished every example; the files are in " << outDir << "\n";
-    return status;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -11,11 +12,13 @@ struct SessionOptions {
     std::string script;      // run: the session script; empty: start and finish
     std::string save, exportPath, render, transcript, home, snapshots;
     std::string macro;       // the macro library; empty: defaultMacroPath()
+    std::vector<std::string> moreExports;  // further exports of the same polygons (the demo's)
 };
 
 // What a session made, for the demo's summary.
 struct SessionSummary {
-    size_t faces = 0;
+    size_t entities = 0;     // every entity the macro added
+    size_t faces = 0;        // of those, the 3D faces the exports hold
     double seconds = 0;
     std::string firstMenu;   // the menu after the first call, as the terminal shows it
 };
