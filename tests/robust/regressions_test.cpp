@@ -32,6 +32,7 @@ TEST(RobustRegressions, AnOpenLineProfileAddsNoPolygonOfTwoPoints) {
     sweepProfile(d, point{1000, 1016, 0}, point{1000, 1000, 0});
     ASSERT_FALSE(d.added().empty());
     for (const entity& e : d.added()) {
-        if (e.enttype == entPly) EXPECT_GE(e.polygon.plynpnt, 3);
+        if (e.enttype != entPly) continue;
+        EXPECT_GE(e.polygon.plynpnt, 3);
     }
 }
