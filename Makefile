@@ -32,7 +32,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= script drawing_json dxf symbol ini notation dcad_edit
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQELVANE_SANITIZE=ON \
-	  -DQELVANE_FUZZ=ON -DQELVANE_BENCH=OFF -DCMAKE_PROJECT_Qelvane_INCLUDE=$(CURDIR)/fuzz/hook.cmake
+	  -DQELVANE_FUZZ=ON -DQELVANE_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_targets
 	./fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 

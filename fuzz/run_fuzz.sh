@@ -15,7 +15,6 @@ for name in "$@"; do
   dict=()
   [ -f "$here/dict/$name.dict" ] && dict=(-dict="$here/dict/$name.dict")
   program=$build/fuzz/${name}_fuzz
-  [ -x "$program" ] || program=$build/${name}_fuzz  # built through fuzz/hook.cmake
   echo "== $name: $seconds s"
   if ! "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$build/fuzz/artifacts/$name-" "${dict[@]}" "${dirs[@]}" \

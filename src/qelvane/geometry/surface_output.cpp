@@ -71,7 +71,10 @@ void AddQuad(entity& face, const point& c1, const point& c2, const point& c3, co
 
 void EmitCap(entity& cap, const SweepPath& path, bool reverse) {
     const int m = cap.polygon.plynpnt;
-    if (m < 1) return;
+    if (m < 3) {  // fewer than three points enclose nothing: an open line profile has no cap
+        cap.polygon.plynpnt = 0;
+        return;
+    }
     if (IsMappedKind(path.enttyp))
         for (int k = 1; k <= m; ++k) xformpt(cap.polygon.plypnt[k], path.Matrix, cap.polygon.plypnt[k]);
     if (reverse) ReversePolygon(cap);
