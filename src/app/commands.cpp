@@ -96,7 +96,14 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, s
         error = o.transcript + ": " + error;
         return false;
     }
-    if (!o.save.empty() && !report(saveDrawingFile(o.save, h, error), o.save)) return false;
+    if (!o.save.empty()) {
+        // .dxf: the whole drawing as DXF; anything else: the drawing file (JSON).
+        std::vector<std::string> skipped;
+        const bool ok = extensionOf(o.save) == ".dxf" ? exportDrawingDxf(o.save, h, error, &skipped)
+                                                     : saveDrawingFile(o.save, h, error);
+        for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
+        if (!report(ok, o.save)) return false;
+    }
     const auto faces = madeFaces(h);
     std::vector<std::string> exports = o.moreExports;
     if (!o.exportPath.empty()) exports.insert(exports.begin(), o.exportPath);

@@ -5,8 +5,11 @@
 #include <dxflib/dl_writer_ascii.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <set>
 
+#include "app/entity_kinds.h"
 #include "app/file_io.h"
 
 namespace app {
@@ -70,10 +73,20 @@ void writePolyface(const DL_WriterA& w, const Face& f) {
     w.dxfString(8, layerOf(f));
 }
 
-}  // namespace
+constexpr double kPi = 3.14159265358979323846;
 
-bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::string& error) {
-    if (faces.empty()) return error = path + ": there are no polygons to export", false;
+double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+point cross(const point& a, const point& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+point scaled(const point& a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double norm(const point& a) { return std::sqrt(dot(a, a)); }
+double degrees(double radians) { return radians * 180 / kPi; }
+
+// Header, a layer table of the given names, the entities the body writes, EOF; to a temporary
+// file renamed into place.
+bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNames, const char* version,
+                  const std::function<void(DL_WriterA&)>& body, std::string& error) {
     const std::string temp = tempPathFor(path);
     bool ok = false;
     {
@@ -81,12 +94,12 @@ bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::str
         if (w.openFailed()) return error = path + ": cannot write here", false;
         w.sectionHeader();
         w.dxfString(9, "$ACADVER");
-        w.dxfString(1, "AC1009");
+        w.dxfString(1, version);
         w.dxfString(9, "$INSUNITS");
         w.dxfInt(70, 1);
         w.sectionEnd();
-        std::set<std::string> layers{"0"};
-        for (const Face& f : faces) layers.insert(layerOf(f));
+        std::set<std::string> layers = layerNames;
+        layers.insert("0");
         w.sectionTables();
         w.dxfString(0, "TABLE");
         w.dxfString(2, "LAYER");
@@ -101,10 +114,7 @@ bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::str
         w.dxfString(0, "ENDTAB");
         w.sectionEnd();
         w.sectionEntities();
-        for (const Face& f : faces) {
-            if (f.pts.size() <= 4) writeFace3(w, f);
-            else writePolyface(w, f);
-        }
+        body(w);
         w.sectionEnd();
         w.dxfEOF();
         w.close();
@@ -113,6 +123,213 @@ bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::str
     std::string why = "write failed";
     if (!commitTempFile(temp, path, ok, why)) return error = path + ": " + why, false;
     return true;
+}
+
+void writeFace(const DL_WriterA& w, const Face& f) {
+    if (f.pts.size() <= 4) writeFace3(w, f);
+    else writePolyface(w, f);
+}
+
+// Writes the entities of a drawing in drawing order.
+class DrawingWriter {
+public:
+    DrawingWriter(host::Host& h, DL_WriterA& w) : h_(h), w_(w) {}
+    std::vector<std::string> skipped;
+
+    void write(const entity& e) {
+        layer_ = "0";
+        for (const auto& l : h_.drawing().layers())
+            if (l.addr.page == e.lyr.page && l.addr.ofs == e.lyr.ofs) layer_ = l.name;
+        switch (e.enttype) {
+            case entLin:
+                start("LINE");
+                coord(10, e.line.linpt1);
+                coord(11, {e.line.linpt2.x, e.line.linpt2.y, e.line.linpt1.z});
+                thickness(e.line.linpt2.z - e.line.linpt1.z);
+                return;
+            case entLn3:
+                start("LINE");
+                coord(10, e.line3d.ln3pt1);
+                coord(11, e.line3d.ln3pt2);
+                return;
+            case entCrc:
+                start("CIRCLE");
+                coord(10, {e.circle.crccent.x, e.circle.crccent.y, e.circle.crcbase});
+                w_.dxfReal(40, e.circle.crcrad * kInchesPerUnit);
+                thickness(e.circle.crchite - e.circle.crcbase);
+                return;
+            case entArc:
+                start("ARC");
+                coord(10, {e.arc.arccent.x, e.arc.arccent.y, e.arc.arcbase});
+                w_.dxfReal(40, e.arc.arcrad * kInchesPerUnit);
+                thickness(e.arc.archite - e.arc.arcbase);
+                w_.dxfReal(50, degrees(e.arc.arcbang));
+                w_.dxfReal(51, degrees(e.arc.arceang));
+                return;
+            case entAr3: return writeArc3d(e);
+            case entEll: return writeEllipse(e);
+            case entPln: return writePolyline(e);
+            case entBez: {
+                std::vector<point> pts(e.bezier.bezpnt + 1, e.bezier.bezpnt + 1 + std::clamp(e.bezier.beznpnt, 0, maxcurve));
+                return writeSpline(pts, static_cast<int>(pts.size()));
+            }
+            case entBsp: {
+                std::vector<point> pts(e.bspline.bsppnt + 1, e.bspline.bsppnt + 1 + std::clamp(e.bspline.bspnpnt, 0, maxcurve));
+                const int n = static_cast<int>(pts.size());
+                return writeSpline(pts, e.bspline.bsporder < 2 ? std::min(3, n) : std::min(e.bspline.bsporder, n));
+            }
+            case entPly:
+                for (const Face& f : entityFaces(h_, e)) writeFace(w_, f);
+                return;
+            default: {
+                const char* name = kindName(e.enttype);
+                note(name ? name : "an unknown kind");
+            }
+        }
+    }
+
+private:
+    void note(const std::string& what) {
+        if (std::find(skipped.begin(), skipped.end(), what) == skipped.end()) skipped.push_back(what);
+    }
+    void start(const char* kind) {
+        w_.dxfString(0, kind);
+        w_.dxfString(8, layer_);
+        w_.dxfInt(62, std::clamp(color_, 1, 255));
+    }
+    void coord(int gc, const point& p) { app::coord(w_, gc, p); }
+    void thickness(double t) {
+        if (std::fabs(t) > 1e-12) w_.dxfReal(39, t * kInchesPerUnit);
+    }
+    void extrusion(const point& n) { w_.coord(210, n.x, n.y, n.z); }
+
+    // In its own plane: the arbitrary-axis frame of its normal, turned to its own x axis.
+    void writeArc3d(const entity& e) {
+        const modmat& m = e.Matrix;
+        const point x{m.m[0][0], m.m[1][0], m.m[2][0]}, y{m.m[0][1], m.m[1][1], m.m[2][1]};
+        const point o{m.m[0][3], m.m[1][3], m.m[2][3]};
+        const double s = norm(x);
+        if (s < 1e-12 || std::fabs(norm(y) - s) > 1e-9 * s || std::fabs(dot(x, y)) > 1e-9 * s * s) {
+            note("3D arc placed with unequal scales");
+            return;
+        }
+        const point n = scaled(cross(x, y), 1 / (s * s));
+        point ax = std::fabs(n.x) < 1.0 / 64 && std::fabs(n.y) < 1.0 / 64 ? point{n.z, 0, -n.x} : point{-n.y, n.x, 0};
+        ax = scaled(ax, 1 / norm(ax));
+        const point ay = cross(n, ax);
+        const double turn = std::atan2(dot(x, ay), dot(x, ax));
+        const point c{dot(o, ax), dot(o, ay), dot(o, n)};
+        const double sweep = e.arc3d.ar3eang - e.arc3d.ar3bang;
+        const bool full = std::fabs(sweep) >= 2 * kPi - 1e-9;
+        start(full ? "CIRCLE" : "ARC");
+        coord(10, c);
+        w_.dxfReal(40, e.arc3d.ar3rad * s * kInchesPerUnit);
+        if (!full) {
+            w_.dxfReal(50, degrees(e.arc3d.ar3bang + turn));
+            w_.dxfReal(51, degrees(e.arc3d.ar3eang + turn));
+        }
+        extrusion(n);
+    }
+
+    void writeEllipse(const entity& e) {
+        const ellipseFields& el = e.ellipse;
+        double rx = el.ellrad.x, ry = el.ellrad.y, ang = el.ellang, b = el.ellbang, en = el.elleang;
+        if (rx <= 0 || ry <= 0) return note("ellipse without radii");
+        if (ry > rx) {  // DXF measures from the major axis
+            std::swap(rx, ry);
+            ang += kPi / 2;
+            b -= kPi / 2, en -= kPi / 2;
+        }
+        start("ELLIPSE");
+        coord(10, {el.ellcent.x, el.ellcent.y, el.ellBase});
+        coord(11, {rx * std::cos(ang), rx * std::sin(ang), 0});
+        extrusion({0, 0, 1});
+        w_.dxfReal(40, ry / rx);
+        w_.dxfReal(41, b);
+        w_.dxfReal(42, en);
+        thickness(el.ellHite - el.ellBase);
+    }
+
+    void writePolyline(const entity& e) {
+        auto vs = h_.drawing().vertices(e.addr);
+        if (vs.size() < 2) return note("polyline of fewer than 2 vertices");
+        bool placed = false;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) placed = placed || std::fabs(e.Matrix.m[r][c] - (r == c ? 1 : 0)) > 1e-12;
+        if (placed) {
+            // Carried by its Matrix: written as the 3D polyline of its vertices.
+            for (auto& v : vs) v.pnt = transformPoint(e.Matrix, v.pnt);
+        }
+        bool flat = !placed;
+        for (const auto& v : vs) flat = flat && std::fabs(v.pnt.z - vs.front().pnt.z) < 1e-12;
+        start("POLYLINE");
+        w_.dxfInt(66, 1);
+        coord(10, {0, 0, flat ? vs.front().pnt.z : 0});
+        thickness(e.polyline.plnhite - e.polyline.plbase);
+        w_.dxfInt(70, (e.polyline.plnclose ? 1 : 0) | (flat ? 0 : 8));
+        for (const auto& v : vs) {
+            w_.dxfString(0, "VERTEX");
+            w_.dxfString(8, layer_);
+            coord(10, v.pnt);
+            if (v.bulge != 0) w_.dxfReal(42, v.bulge);
+            w_.dxfInt(70, flat ? 0 : 32);
+        }
+        w_.dxfString(0, "SEQEND");
+        w_.dxfString(8, layer_);
+    }
+
+    // A clamped uniform B-spline (a Bezier curve is one of order = its point count).
+    void writeSpline(const std::vector<point>& pts, int order) {
+        const int n = static_cast<int>(pts.size());
+        if (n < 2) return note("curve of fewer than 2 points");
+        const int spans = n - order + 1;
+        start("SPLINE");
+        extrusion({0, 0, 1});
+        w_.dxfInt(70, 8);
+        w_.dxfInt(71, order - 1);
+        w_.dxfInt(72, n + order);
+        w_.dxfInt(73, n);
+        w_.dxfInt(74, 0);
+        for (int i = 0; i < n + order; ++i) w_.dxfReal(40, std::clamp(i - order + 1, 0, spans));
+        for (const point& p : pts) coord(10, p);
+    }
+
+    host::Host& h_;
+    DL_WriterA& w_;
+    std::string layer_;
+    int color_ = 7;
+
+public:
+    void colour(int c) { color_ = c; }
+};
+
+}  // namespace
+
+bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::string& error) {
+    if (faces.empty()) return error = path + ": there are no polygons to export", false;
+    std::set<std::string> layers;
+    for (const Face& f : faces) layers.insert(layerOf(f));
+    return writeDxfFile(path, layers, "AC1009", [&](DL_WriterA& w) {
+        for (const Face& f : faces) writeFace(w, f);
+    }, error);
+}
+
+bool exportDrawingDxf(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* skipped) {
+    std::set<std::string> layers;
+    for (const auto& l : h.drawing().layers()) layers.insert(l.name);
+    std::vector<std::string> notes;
+    const bool ok = writeDxfFile(path, layers, "AC1015", [&](DL_WriterA& w) {
+        DrawingWriter dw(h, w);
+        for (const auto& addr : h.drawing().addresses()) {
+            entity e;
+            if (!h.drawing().get(addr, e)) continue;
+            dw.colour(e.color);
+            dw.write(e);
+        }
+        notes = dw.skipped;
+    }, error);
+    if (skipped) *skipped = notes;
+    return ok;
 }
 
 }  // namespace app

@@ -7,13 +7,16 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "app/dxf_insert.h"
 #include "app/entity_json.h"
 #include "app/file_io.h"
 
@@ -21,6 +24,9 @@ namespace app {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Block references inside blocks are followed this deep; an array gives at most this many copies.
+constexpr int kMaxInsertDepth = 16;
+constexpr long kMaxArrayCopies = 10000;
 
 // Drawing units per DXF unit by $INSUNITS (0, unitless, is read as inches).
 double unitScale(int insunits) {
@@ -33,23 +39,72 @@ double unitScale(int insunits) {
     }
 }
 
-// The file is ASCII DXF: numeric group codes on every other line and a final EOF.
+enum class ValueKind { Text, Real, Integer };
+
+// What a group code's value must be.
+ValueKind kindOfCode(long c) {
+    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
+        (c >= 1010 && c <= 1059))
+        return ValueKind::Real;
+    if ((c >= 60 && c <= 99) || (c >= 160 && c <= 179) || (c >= 270 && c <= 299) || (c >= 370 && c <= 389) ||
+        (c >= 400 && c <= 409) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || (c >= 1060 && c <= 1071))
+        return ValueKind::Integer;
+    return ValueKind::Text;
+}
+
+// Coordinates beyond this (in file units) are refused in entities and blocks; headers may hold
+// the customary ±1e20 of empty extents.
+constexpr double kLargestCoordinate = 1e15;
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// A value of its code's kind, finite and in range; false with why.
+bool checkValue(long code, const std::string& raw, bool inGeometry, std::string& why) {
+    const ValueKind kind = kindOfCode(code);
+    if (kind == ValueKind::Text) return true;
+    const std::string v = trimmed(raw);
+    const std::string quoted = "group " + std::to_string(code) + " value \"" + v + "\"";
+    char* end = nullptr;
+    if (kind == ValueKind::Integer) {
+        errno = 0;
+        std::strtoll(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0') return why = quoted + " is not an integer", false;
+        if (errno == ERANGE) return why = quoted + " is out of range", false;
+        return true;
+    }
+    const double d = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0') return why = quoted + " is not a number", false;
+    if (!std::isfinite(d)) return why = quoted + " is not a finite number", false;
+    if (inGeometry && std::fabs(d) > kLargestCoordinate) return why = quoted + " is out of range", false;
+    return true;
+}
+
+// The file is ASCII DXF: group codes of DXF (0 to 1071) on every other line, each value of its
+// code's kind, and a final EOF.
 bool checkAscii(const std::string& text, std::string& error) {
     if (text.rfind("AutoCAD Binary DXF", 0) == 0) return error = "binary DXF is not supported; save it as ASCII DXF", false;
     std::istringstream in(text);
-    std::string code, value, lastValue;
+    std::string code, value, lastValue, section, why;
     long pairs = 0;
+    bool sectionName = false;
     while (std::getline(in, code)) {
         if (!code.empty() && code.back() == '\r') code.pop_back();
-        const auto b = code.find_first_not_of(" \t");
-        if (b == std::string::npos && in.eof()) break;
+        const std::string c = trimmed(code);
+        if (c.empty() && in.eof()) break;
+        const std::string line = "line " + std::to_string(pairs * 2 + 1);
         char* end = nullptr;
-        const std::string c = b == std::string::npos ? "" : code.substr(b);
-        std::strtol(c.c_str(), &end, 10);
-        if (c.empty() || *end != '\0')
-            return error = "not a DXF file (line " + std::to_string(pairs * 2 + 1) + " is not a group code)", false;
+        const long n = std::strtol(c.c_str(), &end, 10);
+        if (c.empty() || *end != '\0') return error = "not a DXF file (" + line + " is not a group code)", false;
+        if (n < 0 || n > 1071) return error = line + ": " + c + " is not a DXF group code", false;
         if (!std::getline(in, value)) return error = "truncated (a group code without its value)", false;
         if (!value.empty() && value.back() == '\r') value.pop_back();
+        if (n == 0) sectionName = trimmed(value) == "SECTION";
+        else if (n == 2 && sectionName) section = trimmed(value), sectionName = false;
+        if (!checkValue(n, value, section == "ENTITIES" || section == "BLOCKS", why))
+            return error = "line " + std::to_string(pairs * 2 + 2) + ": " + why, false;
         lastValue = value;
         ++pairs;
     }
@@ -73,11 +128,29 @@ public:
         layerOf(data.name);
         layerColor_[data.name] = std::abs(getAttributes().getColor());
     }
-    void addBlock(const DL_BlockData&) override { flushPolyline(), inBlock_ = true; }
-    void endBlock() override { flushPolyline(), inBlock_ = false; }
-    void addInsert(const DL_InsertData&) override {
-        flushPolyline();
-        note("INSERT (block references are not exploded yet)");
+    void addBlock(const DL_BlockData& b) override {
+        flushPending();
+        block_ = &blocks_[b.name];
+        *block_ = Block{};
+        block_->base = pt(b.bpx, b.bpy, b.bpz);
+    }
+    void endBlock() override { flushPending(), block_ = nullptr; }
+    // A reference in the drawing is exploded at once (its blocks come before the entities); one
+    // inside a block is kept and followed when that block is placed.
+    void addInsert(const DL_InsertData& d) override {
+        flushPending();
+        BlockInsert ins;
+        ins.block = d.name;
+        const Raw r = raw();
+        ins.layer = r.layer, ins.color = r.color;
+        if (!ocsMatrix(ins.ocs)) ins.ocs = identityMatrix();
+        ins.at = pt(d.ipx, d.ipy, d.ipz);
+        ins.scale = {d.sx, d.sy, d.sz};
+        ins.angle = d.angle * kPi / 180;
+        ins.cols = std::max(1, d.cols), ins.rows = std::max(1, d.rows);
+        ins.colSpacing = d.colSp * scale_, ins.rowSpacing = d.rowSp * scale_;
+        if (block_) block_->inserts.push_back(ins);
+        else explode(ins, identityMatrix(), 0, r);
     }
 
     void addLine(const DL_LineData& l) override {
@@ -120,9 +193,11 @@ public:
         if (!begin()) return;
         poly_ = std::make_unique<Poly>();
         poly_->flags = p.flags;
-        poly_->elevation = p.elevation * scale_;
+        // dxflib reads an LWPOLYLINE's elevation (38); a POLYLINE gives it as the z of its point.
+        poly_->elevation = (p.elevation != 0 ? p.elevation : dxf_.getRealValue(30, 0)) * scale_;
         poly_->thickness = thickness();
         poly_->ent = make(entPln);
+        poly_->raw = raw();
     }
     // dxflib drops the face records of polyface meshes; they are collected from the raw pairs.
     void processCodeValuePair(unsigned int code, const std::string& value) override {
@@ -148,6 +223,7 @@ public:
     void addSpline(const DL_SplineData& s) override {
         if (!begin()) return;
         spline_ = make(entBsp);
+        splineRaw_ = raw();
         spline_.bspline.bsporder = static_cast<int32_t>(s.degree + 1);
         inSpline_ = true;
         splineTooLong_ = false;
@@ -183,11 +259,26 @@ public:
     void addSolid(const DL_SolidData&) override { begin(), note("SOLID"); }
     void addHatch(const DL_HatchData&) override { begin(), note("HATCH"); }
 
+    void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { begin(), note("DIMENSION"); }
+    void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { begin(), note("DIMENSION"); }
+    void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { begin(), note("DIMENSION"); }
+    void addDimDiametric(const DL_DimensionData&, const DL_DimDiametricData&) override { begin(), note("DIMENSION"); }
+    void addDimAngular(const DL_DimensionData&, const DL_DimAngular2LData&) override { begin(), note("DIMENSION"); }
+    void addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PData&) override { begin(), note("DIMENSION"); }
+    void addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) override { begin(), note("DIMENSION"); }
+
     // Ends what a callback may have left open (the last spline or polyline).
     void finish() { begin(); }
 
 private:
+    // Layer and colour as the file gives them (BYLAYER 256, BYBLOCK 0).
+    struct Raw {
+        std::string layer;
+        int color = 256;
+    };
+
     struct Poly {
+        Raw raw;
         int flags = 0;
         double elevation = 0, thickness = 0;
         entity ent{};
@@ -195,23 +286,82 @@ private:
         std::vector<std::array<int, 4>> faces;
     };
 
-    // Called as an entity starts: closes the spline or polyline before it. false inside a block.
+    // Called as an entity starts: closes the spline or polyline before it.
     bool begin() {
+        flushPending();
+        return true;
+    }
+
+    void flushPending() {
         flushPolyline();
         if (inSpline_) {
             inSpline_ = false;
             if (splineTooLong_) note("SPLINE with more than 64 control points");
-            else if (spline_.bspline.bspnpnt >= 2) add(spline_);
+            else if (spline_.bspline.bspnpnt >= 2) add(spline_, splineRaw_);
         }
-        if (inBlock_) return false;
-        return true;
     }
 
+    // What is skipped inside a block is told when the block is placed.
     void note(const std::string& what) {
-        if (inBlock_) return;
-        for (const auto& n : notes)
+        auto& list = block_ ? block_->skipped : notes;
+        for (const auto& n : list)
             if (n == what) return;
-        notes.push_back(what);
+        list.push_back(what);
+    }
+
+    Raw raw() {
+        const DL_Attributes& at = getAttributes();
+        return {at.getLayer().empty() ? "0" : at.getLayer(), at.getColor()};
+    }
+
+    // An entity of a block takes the reference's layer when it is on layer 0, its colour when
+    // BYBLOCK; BYLAYER is the colour of the layer it ends up on.
+    Raw resolve(const Raw& own, const Raw& outer) const {
+        Raw r = own;
+        if (r.layer == "0" && !outer.layer.empty()) r.layer = outer.layer;
+        if (r.color == 0) r.color = outer.color;
+        return r;
+    }
+    int colorOf(const Raw& r) {
+        if (r.color == 256 || r.color == 0) {
+            const auto it = layerColor_.find(r.layer);
+            return it != layerColor_.end() ? it->second : 7;
+        }
+        return std::abs(r.color);
+    }
+
+    void explode(const BlockInsert& ins, const modmat& outer, int depth, const Raw& from) {
+        const auto it = blocks_.find(ins.block);
+        if (it == blocks_.end()) return note("INSERT of a block that is not defined (" + ins.block + ")");
+        if (depth >= kMaxInsertDepth) return note("INSERT nested more than 16 deep");
+        const Block& b = it->second;
+        for (const auto& s : b.skipped) note(s);
+        if (static_cast<long>(ins.cols) * ins.rows > kMaxArrayCopies)
+            return note("INSERT array of more than 10000 copies");
+        for (int row = 0; row < ins.rows; ++row) {
+            for (int col = 0; col < ins.cols; ++col) {
+                const modmat m = multiply(outer, insertMatrix(ins, b.base, col, row));
+                for (const BlockEntity& be : b.entities) {
+                    entity e = be.ent;
+                    std::vector<host::StoredVertex> vs = be.vertices;
+                    if (!transformEntity(e, vs, m)) {
+                        note("ELLIPSE in a block placed with unequal scales");
+                        continue;
+                    }
+                    const Raw r = resolve({be.layer, be.color}, from);
+                    e.lyr = layerOf(r.layer);
+                    e.color = colorOf(r);
+                    store(e, vs);
+                }
+                for (const BlockInsert& inner : b.inserts)
+                    explode(inner, m, depth + 1, resolve({inner.layer, inner.color}, from));
+            }
+        }
+    }
+
+    void store(entity& e, const std::vector<host::StoredVertex>& vs) {
+        const lgl_addr addr = d_.add(e);
+        if (e.enttype == entPln) d_.setVertices(addr, vs);
     }
 
     point pt(double x, double y, double z) const { return {x * scale_, y * scale_, z * scale_}; }
@@ -292,7 +442,6 @@ private:
         takeFaceRecord();
         if (!poly_) return;
         std::unique_ptr<Poly> p = std::move(poly_);
-        if (inBlock_) return;
         if (p->flags & 64) {  // polyface mesh: one polygon per face record
             for (const auto& f : p->faces) {
                 entity e = make(entPly);
@@ -303,7 +452,7 @@ private:
                     e.polygon.plypnt[e.polygon.plynpnt] = p->vertices[static_cast<size_t>(i - 1)].pnt;
                     e.polygon.plyisln[e.polygon.plynpnt] = idx > 0;
                 }
-                if (e.polygon.plynpnt >= 3) add(e);
+                if (e.polygon.plynpnt >= 3) add(e, p->raw);
             }
             return;
         }
@@ -316,16 +465,22 @@ private:
         e.polyline.plnhite = z + p->thickness;
         modmat ocs;
         if (!(p->flags & 8) && ocsMatrix(ocs)) e.Matrix = ocs;
-        const lgl_addr addr = d_.add(e);
-        d_.setVertices(addr, p->vertices);
+        add(e, p->raw, p->vertices);
     }
 
-    void add(entity& e) { d_.add(e); }
+    void add(entity& e) { add(e, raw()); }
+    // Into the drawing, or into the block being read.
+    void add(entity& e, const Raw& r, const std::vector<host::StoredVertex>& vs = {}) {
+        if (block_) block_->entities.push_back({e, vs, r.layer, r.color});
+        else store(e, vs);
+    }
 
     DL_Dxf& dxf_;
     host::Drawing& d_;
     double scale_ = 32.0;
-    bool inBlock_ = false;
+    std::map<std::string, Block> blocks_;
+    Block* block_ = nullptr;   // the block being read
+    Raw splineRaw_;
     std::map<std::string, int> layerColor_;
     std::unique_ptr<Poly> poly_;
     entity spline_{};

@@ -87,7 +87,12 @@ const T* at(const entity& e, size_t ofs) {
     return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(&e) + ofs);
 }
 
-bool finiteNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+// Larger lengths or angles are nonsense in a drawing and overflow the geometry's squares.
+constexpr double kLargestValue = 1e15;
+
+bool finiteNumber(const Json& v) {
+    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kLargestValue;
+}
 
 bool readInt(const Json& v, int32_t& out) {
     if (!v.is_number_integer()) return false;
@@ -111,7 +116,8 @@ bool isIdentity(const modmat& m) {
 bool readField(const Field& f, const Json& v, entity& e, std::string& error) {
     switch (f.type) {
         case FT::Real:
-            if (!finiteNumber(v)) return error = keyError(f.name, "expected a finite number"), false;
+            if (!finiteNumber(v))
+                return error = keyError(f.name, v.is_number() ? "expected a finite number of at most 1e15" : "expected a finite number"), false;
             *at<double>(e, f.at) = v.get<double>();
             return true;
         case FT::Int:

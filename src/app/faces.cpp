@@ -72,6 +72,12 @@ std::vector<Face> drawingFaces(host::Host& h) {
     return out;
 }
 
+std::vector<Face> entityFaces(host::Host& h, const entity& e) {
+    std::vector<Face> out;
+    appendFace(h, e, out);
+    return out;
+}
+
 point newellNormal(const std::vector<point>& pts) {
     point n{0, 0, 0};
     for (size_t i = 0; i < pts.size(); ++i) {

@@ -25,6 +25,8 @@ struct Face {
 std::vector<Face> madeFaces(host::Host& h);
 // Every 3D polygon in the drawing (loaded ones as well).
 std::vector<Face> drawingFaces(host::Host& h);
+// The face of one polygon or slab outline; none when it is degenerate or of another kind.
+std::vector<Face> entityFaces(host::Host& h, const entity& e);
 
 // The face's normal by Newell's method (not normalised; zero for a degenerate face).
 point newellNormal(const std::vector<point>& pts);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     app::SessionOptions run, shell;
     auto addSessionOptions = [](CLI::App* c, app::SessionOptions& o) {
         c->add_option("DRAWING", o.drawing, "Drawing to start from (.json or .dxf); none: an empty drawing");
-        c->add_option("--save", o.save, "Write the drawing afterwards (JSON)");
+        c->add_option("--save", o.save, "Write the drawing afterwards: JSON, or the whole drawing as DXF for a .dxf file");
         c->add_option("--export", o.exportPath, "Export the polygons the macro made (.obj, .stl, .glb or .dxf)");
         c->add_option("--render", o.render, "Draw the drawing and what the macro made (PNG)");
         c->add_option("--transcript", o.transcript, "Write the session's events as JSON lines");

@@ -156,8 +156,7 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
     for (const auto& addr : h.drawing().addresses()) {
         entity e;
         if (!h.drawing().get(addr, e)) continue;
-        bool made = false;
-        for (const auto& a : h.added) made = made || (a.addr.page == addr.page && a.addr.ofs == addr.ofs);
+        const bool made = h.added.contains(addr);
         for (auto& line : planOutline(h, e)) plan.emplace_back(std::move(line), made);
     }
     Box planBox;

@@ -41,7 +41,8 @@ bool parseNumber(const std::string& s, double& out) {
     if (t.empty()) return false;
     char* end = nullptr;
     out = std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size() && std::isfinite(out);
+    // Beyond 1e15 drawing units a value is nonsense and overflows the geometry.
+    return end == t.c_str() + t.size() && std::isfinite(out) && std::fabs(out) <= 1e15;
 }
 
 bool parseCount(const std::string& s, long& out) {

@@ -99,7 +99,7 @@ TEST(DrawingFile, BadDocumentsNameTheEntityAndKey) {
         {json::parse(R"([{"kind":"polyline","vertices":[{"pnt":[0,0,0]},{"pnt":[1,0,0],"bulge":"x"}]}])"),
          "entity 0: key \"vertices\": vertex 1: key \"bulge\""},
         {json::parse(R"([{"kind":"line","layer":"Roof"}])"), "entity 0: key \"layer\""},
-        {json::parse(R"([{"kind":"arc","arcrad":1e308,"arccent":[0,0]},{"kind":"arc","Matrix":[[1,0,0,0]]}])"),
+        {json::parse(R"([{"kind":"arc","arcrad":1e15,"arccent":[0,0]},{"kind":"arc","Matrix":[[1,0,0,0]]}])"),
          "entity 1: key \"Matrix\""},
         {json::parse(R"([{"kind":"line","attributes":[{"name":"waytoolongname","type":"int","value":1}]}])"),
          "entity 0: key \"attributes\": item 0: key \"name\""},
