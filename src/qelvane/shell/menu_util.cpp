@@ -1,6 +1,7 @@
 // Menu, beep, notation and input-record helpers of the shell.
 #include "shell/menu_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -75,3 +76,28 @@ bool inputIsKey() { return inputResultKind(ms().input) == resKey; }
 int32_t inputKeyCode() { return inputKey(ms().input); }
 point inputPointValue() { return inputPoint(ms().input); }
 int32_t valueEndKey() { return inputValueEntered(ms().input) ? 0 : inputValueKey(ms().input); }
+
+void AreaCornerDisplay(const std::string& promptText, int32_t& result) {
+    MacroState& s = ms();
+    menuBegin();
+    label(sSlot(0), "Cancel");
+    menuEnd();
+    prompt(promptText);
+    GetSetRubbx(true);
+    setrubpnt(s.areaCorner);
+    getpoint(s.input, result);
+}
+
+std::vector<entity> EntitiesInArea(const point& corner, const point& p) {
+    mode_type mode{};
+    mode_init(mode);
+    mode_box(mode, std::min(corner.x, p.x), std::min(corner.y, p.y), std::max(corner.x, p.x),
+             std::max(corner.y, p.y));
+    std::vector<entity> found;
+    lgl_addr addr{};
+    for (bool more = ent_first(mode, addr); more; more = ent_next(mode, addr)) {
+        entity ent{};
+        if (ent_get(ent, addr)) found.push_back(ent);
+    }
+    return found;
+}

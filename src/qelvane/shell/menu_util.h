@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/records.h"
 
@@ -51,3 +52,9 @@ point inputPointValue();
 // After a distance, real or integer request: the key that ended the entry, or 0 when a value
 // was entered.
 int32_t valueEndKey();
+
+// The second corner of an area pick: only S0 "Cancel", the rubber box from areaCorner and a
+// point request.
+void AreaCornerDisplay(const std::string& promptText, int32_t& result);
+// The drawing's entities inside the box from corner to p (the host's area search), in order.
+std::vector<entity> EntitiesInArea(const point& corner, const point& p);

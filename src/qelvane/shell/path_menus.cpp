@@ -171,16 +171,7 @@ void PathMenuInput() {
     else keyToHostOrBeep(key);
 }
 
-void PathAreaDisplay(int32_t& result) {
-    MacroState& s = ms();
-    menuBegin();
-    label(sSlot(0), "Cancel");
-    menuEnd();
-    prompt("Select 2nd corner of path area");
-    GetSetRubbx(true);
-    setrubpnt(s.areaCorner);
-    getpoint(s.input, result);
-}
+void PathAreaDisplay(int32_t& result) { AreaCornerDisplay("Select 2nd corner of path area", result); }
 
 void PathAreaInput() {
     MacroState& s = ms();
@@ -191,15 +182,8 @@ void PathAreaInput() {
     }
     point p = inputPointValue();
     s.pathEntities->clear();
-    mode_type mode{};
-    mode_init(mode);
-    mode_box(mode, std::min(s.areaCorner.x, p.x), std::min(s.areaCorner.y, p.y), std::max(s.areaCorner.x, p.x),
-             std::max(s.areaCorner.y, p.y));
-    lgl_addr addr{};
-    for (bool more = ent_first(mode, addr); more; more = ent_next(mode, addr)) {
-        entity ent{};
-        if (ent_get(ent, addr) && IsPathKind(ent.enttype)) s.pathEntities->push_back(ent);
-    }
+    for (const entity& ent : EntitiesInArea(s.areaCorner, p))
+        if (IsPathKind(ent.enttype)) s.pathEntities->push_back(ent);
     if (s.pathEntities->empty()) {
         error("No suitable entities found inside defined area");
         stopBeep();

@@ -203,16 +203,7 @@ void ProfileMenuInput() {
     saveIntVar("vqQelProfSel", s.profileSelMode, true);
 }
 
-void ProfileAreaDisplay(int32_t& result) {
-    MacroState& s = ms();
-    menuBegin();
-    label(sSlot(0), "Cancel");
-    menuEnd();
-    prompt("Select 2nd corner of profile area");
-    GetSetRubbx(true);
-    setrubpnt(s.areaCorner);
-    getpoint(s.input, result);
-}
+void ProfileAreaDisplay(int32_t& result) { AreaCornerDisplay("Select 2nd corner of profile area", result); }
 
 void ProfileAreaInput() {
     MacroState& s = ms();
@@ -224,15 +215,8 @@ void ProfileAreaInput() {
     point p = inputPointValue();
     BackupProfile();
     RetireProfile();
-    mode_type mode{};
-    mode_init(mode);
-    mode_box(mode, std::min(s.areaCorner.x, p.x), std::min(s.areaCorner.y, p.y), std::max(s.areaCorner.x, p.x),
-             std::max(s.areaCorner.y, p.y));
-    lgl_addr addr{};
-    for (bool more = ent_first(mode, addr); more; more = ent_next(mode, addr)) {
-        entity ent{};
-        if (ent_get(ent, addr) && kindIn(ent.enttype, areaKinds)) addEntityItem(addr);
-    }
+    for (const entity& ent : EntitiesInArea(s.areaCorner, p))
+        if (kindIn(ent.enttype, areaKinds)) addEntityItem(ent.addr);
     if (HasItems(s.profile)) {
         s.state = stProfileRef;
     } else {
