@@ -139,7 +139,8 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     Transcript transcript(setup.host);
     MacroSession session(setup.host, setup.library.main());
     const auto t0 = std::chrono::steady_clock::now();
-    const RunOutcome outcome = runScript(session, script, op, &transcript);
+    const RunOutcome outcome = runScript(session, script, op, &transcript,
+                                             o.script.empty() ? std::string() : fs::path(o.script).parent_path().string());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (summary) {
         summary->entities = setup.host.added.size();

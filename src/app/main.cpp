@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/exit_status.h"
+#include "app/manual_pdf.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"qelvane: runs the Qelvane sweep macro in a model of its CAD host"};
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     std::string demoOut = "demo";
     CLI::App* demoCmd = cli.add_subcommand("demo", "Run the bundled examples and write their exports and pictures");
     demoCmd->add_option("--out", demoOut, "Folder for the results");
+    std::string manualOut, manualSource = std::string(QELVANE_SOURCE_DIR) + "/docs/manual.md";
+    CLI::App* manualCmd = cli.add_subcommand("manual", "Write the user manual as a PDF");
+    manualCmd->add_option("--out", manualOut, "The PDF to write")->required();
+    manualCmd->add_option("--source", manualSource, "The manual's Markdown (default: docs/manual.md of the sources)");
 
     try {
         cli.parse(argc, argv);
@@ -46,5 +51,6 @@ int main(int argc, char** argv) {
         shell.macro = macro;
         return app::shellCommand(shell, std::cin, std::cout, std::cerr);
     }
+    if (manualCmd->parsed()) return app::manualCommand(manualSource, manualOut, std::cout, std::cerr);
     return app::demoCommand(demoOut, macro, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 // The script runner.
 #include "app/script_runner.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "app/exit_status.h"
@@ -16,7 +17,8 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 class Runner {
 public:
-    Runner(MacroSession& s, platform::ScriptedOperator& op, Transcript* t) : s_(s), op_(op), t_(t) {}
+    Runner(MacroSession& s, platform::ScriptedOperator& op, Transcript* t, std::string dir)
+        : s_(s), op_(op), t_(t), dir_(std::move(dir)) {}
 
     RunOutcome run(const std::vector<ScriptLine>& script) {
         // The first call is pending until the first line that is not an answer, so answers
@@ -27,7 +29,7 @@ public:
         bool startPending = true;
         for (const ScriptLine& line : script) {
             if (line.isAnswer()) {
-                op_.push(scriptedAnswer(line));
+                op_.push(scriptedAnswer(line, dir_));
                 continue;
             }
             if (pending != nullptr && !flush(*pending, startPending)) return finishFailed();
@@ -144,13 +146,14 @@ private:
     MacroSession& s_;
     platform::ScriptedOperator& op_;
     Transcript* t_;
+    std::string dir_;
     RunOutcome outcome_;
     int failLine_ = 0;
 };
 
 }  // namespace
 
-platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line) {
+platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line, const std::string& scriptDir) {
     platform::ScriptedAnswer a{};
     a.kind = platform::ScriptedAnswer::Message;
     a.line = line.line;
@@ -160,6 +163,9 @@ platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line) {
     } else if (line.kind == ScriptLine::Choose) {
         a.kind = platform::ScriptedAnswer::File;
         a.path = line.path;
+        // A relative path is taken from the script's folder, wherever the program runs.
+        if (a.path && !a.path->empty() && !scriptDir.empty() && std::filesystem::path(*a.path).is_relative())
+            a.path = (std::filesystem::path(scriptDir) / *a.path).lexically_normal().string();
     } else {
         a.kind = platform::ScriptedAnswer::Dialog;
         a.dialogName = line.dialogName;
@@ -169,9 +175,9 @@ platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line) {
 }
 
 RunOutcome runScript(MacroSession& session, const std::vector<ScriptLine>& script, platform::ScriptedOperator& op,
-                     Transcript* transcript) {
+                     Transcript* transcript, const std::string& scriptDir) {
     if (transcript) session.afterCall = [&](int32_t) { transcript->menu(session.state()); };
-    Runner r(session, op, transcript);
+    Runner r(session, op, transcript, scriptDir);
     RunOutcome out = r.run(script);
     session.afterCall = nullptr;
     return out;

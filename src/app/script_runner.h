@@ -20,10 +20,11 @@ struct RunOutcome {
 };
 
 // The session must be constructed but not started; the operator must be the current one.
+// scriptDir is the script file's folder: relative `choose` paths are taken from there.
 RunOutcome runScript(MacroSession& session, const std::vector<ScriptLine>& script,
-                     platform::ScriptedOperator& op, Transcript* transcript);
+                     platform::ScriptedOperator& op, Transcript* transcript, const std::string& scriptDir = {});
 
 // The scripted answer a script line stands for (answer, choose, dialog lines).
-platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line);
+platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line, const std::string& scriptDir = {});
 
 }  // namespace app
