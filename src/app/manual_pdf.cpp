@@ -108,9 +108,10 @@ public:
 
     void paragraph(const std::string& text, double indent = 0, const std::string& marker = "") {
         const double lh = kTextSize * 1.35, x = kMargin + indent;
-        if (!marker.empty()) {
+        if (!marker.empty()) {  // right-aligned before the text, so "9." and "10." line up
             ensure(lh);
-            show(marker, x - 14, y_, {});
+            setFont({});
+            show(marker, x - 4 - advance(marker), y_, {});
         }
         wrapped(plainInline(text), x, kPageW - kMargin - x, {}, lh);
     }
@@ -188,7 +189,26 @@ public:
         std::vector<double> widths(cols);
         double sum = 0;
         for (double n : natural) sum += n;
-        for (size_t c = 0; c < cols; ++c) widths[c] = sum <= total ? natural[c] : std::max(40.0, natural[c] * total / sum);
+        if (sum <= total) {
+            widths = natural;
+        } else {
+            // Narrow columns keep their width; the wide ones share what is left.
+            std::vector<bool> fixed(cols, false);
+            double left = total;
+            size_t open = cols;
+            for (bool changed = true; changed && open > 0;) {
+                changed = false;
+                for (size_t c = 0; c < cols; ++c)
+                    if (!fixed[c] && natural[c] <= left / static_cast<double>(open)) {
+                        fixed[c] = changed = true;
+                        widths[c] = natural[c];
+                        left -= natural[c];
+                        --open;
+                    }
+            }
+            for (size_t c = 0; c < cols; ++c)
+                if (!fixed[c]) widths[c] = left / static_cast<double>(open);
+        }
         gap(2);
         for (size_t i = 0; i < rows.size(); ++i) {
             const Font f{false, i == 0, false, kTextSize};
