@@ -102,4 +102,35 @@ TEST(ScriptRunner, ChoosePathsAreTakenFromTheScriptsFolder) {
     EXPECT_EQ(*app::scriptedAnswer(lines[0]).path, "sub/profile.sym");  // no folder: as written
 }
 
+// The program runs in the build folder; the symbol file lies beside the script elsewhere.
+TEST(ScriptRunner, RelativeChooseFindsTheFileBesideTheScript) {
+    const fs::path dir = scratchDir() / "script_folder";
+    fs::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(app::writeFileAtomic((dir / "rail.dsf").string(),
+                                     R"({"format":"qelvane-symbol","version":1,"name":"Rail","inspnt":[0,0,0],)"
+                                     R"("attributes":[],"entities":[{"kind":"polyline","plnclose":true,"vertices":[)"
+                                     R"({"pnt":[0,0,0]},{"pnt":[64,0,0]},{"pnt":[64,32,0]},{"pnt":[0,32,0]}]}]})",
+                                     error))
+        << error;
+    const struct {
+        const char* choice;
+        int status;
+    } cases[] = {{"rail.dsf", 0}, {"missing.dsf", 1}};
+    for (const auto& c : cases) {
+        const fs::path script = dir / "s.script";
+        ASSERT_TRUE(app::writeFileAtomic(script.string(),
+                                         std::string("key F8\nchoose ") + c.choice +
+                                             "\nexpect prompt \"Select Extrusion Path\"\n",
+                                         error));
+        std::string err;
+        EXPECT_EQ(runProgram("run --home " + (scratchDir() / "home").string() + " --script " + script.string(), err),
+                  c.status)
+            << c.choice << ": " << err;
+        if (c.status != 0) {
+            EXPECT_NE(err.find((dir / c.choice).string()), std::string::npos) << err;
+        }
+    }
+}
+
 }  // namespace
