@@ -116,19 +116,29 @@ void mode_ss(mode_type& mode, int32_t setNumber) {
 }
 
 bool ent_next(mode_type& mode, lgl_addr& addr) {
-    std::vector<lgl_addr> list = host::modeCandidates(mode);
     host::Drawing& d = current().drawing();
-    // The cursor is the slot of the last entity delivered (a position in the list for a
-    // selection set), so erasing entities during the walk skips nothing.
-    bool bySlot = mode.scope != 1;
-    for (size_t i = 0; i < list.size(); ++i) {
-        long pos = bySlot ? host::Drawing::slotIndex(list[i]) : static_cast<long>(i);
-        if (pos <= mode.cursor) continue;
+    auto deliver = [&](const lgl_addr& a, long pos) {
         entity e;
-        if (!d.get(list[i], e) || !host::modeAccepts(mode, e)) continue;
+        if (!d.get(a, e) || !host::modeAccepts(mode, e)) return false;
         mode.cursor = static_cast<int32_t>(pos);
-        addr = list[i];
+        addr = a;
         return true;
+    };
+    if (mode.scope == 0 && mode.cursor != INT32_MAX) {
+        // The drawing: walk the slots on from the cursor (the slot of the last entity
+        // delivered), so a walk costs one pass and erasing during it skips nothing.
+        for (size_t i = static_cast<size_t>(mode.cursor + 1); i < d.slotCount(); ++i) {
+            const lgl_addr a = host::Drawing::slotAddress(i);
+            if (d.ownerOf(a) == 0 && deliver(a, static_cast<long>(i))) return true;
+        }
+    } else if (mode.cursor != INT32_MAX) {
+        // A selection set (cursor: position in the set) or a symbol (cursor: slot).
+        std::vector<lgl_addr> list = host::modeCandidates(mode);
+        const bool bySlot = mode.scope != 1;
+        for (size_t i = 0; i < list.size(); ++i) {
+            long pos = bySlot ? host::Drawing::slotIndex(list[i]) : static_cast<long>(i);
+            if (pos > mode.cursor && deliver(list[i], pos)) return true;
+        }
     }
     mode.cursor = INT32_MAX;
     addr = lgl_addr{0, 0};
