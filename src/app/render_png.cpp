@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -153,10 +154,12 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
 
     // Plan of the drawing (what the macro made drawn lighter).
     std::vector<std::pair<std::vector<point>, bool>> plan;
+    std::set<std::pair<int32_t, int32_t>> madeByMacro;
+    for (const entity& e : h.added) madeByMacro.insert({e.addr.page, e.addr.ofs});
     for (const auto& addr : h.drawing().addresses()) {
         entity e;
         if (!h.drawing().get(addr, e)) continue;
-        const bool made = h.added.contains(addr);
+        const bool made = madeByMacro.count({addr.page, addr.ofs}) > 0;
         for (auto& line : planOutline(h, e)) plan.emplace_back(std::move(line), made);
     }
     Box planBox;
