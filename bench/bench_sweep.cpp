@@ -1,5 +1,5 @@
 // Speed of the sweep engine: standard sweeps through QelvanePath into the host model's
-// drawing, reported as faces per second, with the heap bytes each stored face costs.
+// drawing, reported as faces per second, with the memory each stored face costs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -72,10 +72,12 @@ struct World {
     std::vector<tProfileArray> outlines;
 };
 
-// Runs the sweep once per iteration into a fresh host; counts faces and heap per face.
-void Run(benchmark::State& st, World& w, const EntPntArr& path) {
-    size_t faces = 0;
-    double bytesPerFace = 0;
+// Runs the sweep once per iteration into a fresh host that nobody watches, as the macro
+// runs in the real host. Reports faces per second, the entity store's bytes per face and
+// the heap bytes per face all told (store, the list of added entities, anything left over).
+void Run(benchmark::State& st, World& /*world, kept alive by the caller*/, const EntPntArr& path) {
+    size_t faces = 0, lastFaces = 0;
+    double storeBytes = 0, heapBytes = 0;
     for (auto _ : st) {
         st.PauseTiming();
         auto h = std::make_unique<host::Host>();
@@ -86,15 +88,23 @@ void Run(benchmark::State& st, World& w, const EntPntArr& path) {
         st.PauseTiming();
         const size_t n = h->drawing().count();
         faces += n;
-        if (n > 0) bytesPerFace = double(HeapInUse() - before) / double(n);
+        lastFaces = n;
+        if (n > 0) {
+            storeBytes = double(h->drawing().memoryBytes()) / double(n);
+            heapBytes = double(HeapInUse() - before) / double(n);
+        }
         host::setCurrent(nullptr);
         h.reset();
         st.ResumeTiming();
     }
     st.counters["faces/s"] = benchmark::Counter(double(faces), benchmark::Counter::kIsRate);
-    st.counters["bytes/face"] = bytesPerFace;
+    st.counters["faces"] = double(lastFaces);
+    st.counters["store_B/face"] = storeBytes;
+    st.counters["heap_B/face"] = heapBytes;
+    st.SetComplexityN(st.range(0));
 }
 
+// A 36-division circle along an open polyline.
 void BM_CircleAlongPolyline(benchmark::State& st) {
     World w;
     w.outlines = {Circle(36, 20)};
@@ -102,6 +112,19 @@ void BM_CircleAlongPolyline(benchmark::State& st) {
 }
 BENCHMARK(BM_CircleAlongPolyline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Doubling check: time per station must stay flat as the stations double (fitted O(N)).
+void BM_CircleDoubling(benchmark::State& st) {
+    World w;
+    w.outlines = {Circle(36, 20)};
+    Run(st, w, Winding(int(st.range(0))));
+}
+BENCHMARK(BM_CircleDoubling)
+    ->RangeMultiplier(2)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A 256-point profile along a 10,000-station path with ten clockwise twists.
 void BM_TwistedProfile256(benchmark::State& st) {
     World w;
     w.outlines = {Circle(256, 20)};
@@ -112,6 +135,7 @@ void BM_TwistedProfile256(benchmark::State& st) {
 }
 BENCHMARK(BM_TwistedProfile256)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Verticals only: an 8-sided post at every corner of a closed polygon.
 void BM_VerticalPosts(benchmark::State& st) {
     World w;
     w.outlines = {Circle(8, 20)};

@@ -34,59 +34,75 @@ long Drawing::slotIndex(const lgl_addr& addr) {
     return static_cast<long>(addr.ofs) - 1;
 }
 
-const Drawing::Stored* Drawing::find(const lgl_addr& addr) const {
+long Drawing::find(const lgl_addr& addr) const {
     long i = slotIndex(addr);
-    if (i < 0 || static_cast<size_t>(i) >= entities_.size() || !entities_[i].live) return nullptr;
-    return &entities_[i];
-}
-
-Drawing::Stored* Drawing::find(const lgl_addr& addr) {
-    return const_cast<Stored*>(static_cast<const Drawing*>(this)->find(addr));
+    if (i < 0 || static_cast<size_t>(i) >= store_.size() || !store_.live(static_cast<size_t>(i))) return -1;
+    return i;
 }
 
 lgl_addr Drawing::nextOf(size_t index) const {
-    int32_t owner = entities_[index].owner;
-    for (size_t j = index + 1; j < entities_.size(); ++j)
-        if (entities_[j].live && entities_[j].owner == owner) return slotAddress(j);
+    int32_t owner = store_.owner(index);
+    for (size_t j = index + 1; j < store_.size(); ++j)
+        if (store_.live(j) && store_.owner(j) == owner) return slotAddress(j);
     return lgl_addr{0, 0};
 }
 
 lgl_addr Drawing::add(entity& ent) { return addOwned(ent, 0); }
 
 lgl_addr Drawing::addOwned(entity& ent, int32_t owner) {
-    Stored s;
-    ent.addr = slotAddress(entities_.size());
+    ent.addr = slotAddress(store_.size());
     ent.Next = lgl_addr{0, 0};
-    if (owner == 0 && !isLayer(ent.lyr)) ent.lyr = currentLayer_;
-    s.ent = ent;
-    s.group = owner == 0 ? openGroup_ : 0;
-    s.owner = owner;
-    entities_.push_back(s);
+    if (owner == 0 && !sameAddr(ent.lyr, currentLayer_) && !isLayer(ent.lyr)) ent.lyr = currentLayer_;
+    store_.add(ent, owner, owner == 0 ? openGroup_ : 0);
+    if (owner == 0) {
+        ++liveCount_;
+        ++openGroupCount_;
+    }
     return ent.addr;
 }
 
 bool Drawing::get(const lgl_addr& addrIn, entity& out) const {
     const lgl_addr addr = addrIn;  // addrIn may be a field of out
-    const Stored* s = find(addr);
-    if (s == nullptr) return false;
-    out = s->ent;
-    out.Next = nextOf(static_cast<size_t>(slotIndex(addr)));
+    const long i = find(addr);
+    if (i < 0) return false;
+    store_.read(static_cast<size_t>(i), out);
+    out.addr = addr;
+    out.Next = nextOf(static_cast<size_t>(i));
+    return true;
+}
+
+bool Drawing::getKept(const lgl_addr& addrIn, entity& out) const {
+    const lgl_addr addr = addrIn;
+    const long i = slotIndex(addr);
+    if (i < 0 || static_cast<size_t>(i) >= store_.size()) return false;
+    store_.read(static_cast<size_t>(i), out);
+    out.addr = addr;
+    out.Next = nextOf(static_cast<size_t>(i));
     return true;
 }
 
 bool Drawing::update(const entity& ent) {
-    Stored* s = find(ent.addr);
-    if (s == nullptr || s->ent.enttype != ent.enttype) return false;
-    lgl_addr layer = s->ent.lyr;
-    s->ent = ent;
-    if (!isLayer(s->ent.lyr)) s->ent.lyr = layer;
+    const long i = find(ent.addr);
+    if (i < 0 || store_.kind(static_cast<size_t>(i)) != ent.enttype) return false;
+    if (isLayer(ent.lyr)) {
+        store_.write(static_cast<size_t>(i), ent);
+    } else {
+        entity e = ent;  // the entity keeps its layer
+        e.lyr = store_.layer(static_cast<size_t>(i));
+        store_.write(static_cast<size_t>(i), e);
+    }
     return true;
 }
 
 bool Drawing::erase(const lgl_addr& addr) {
-    Stored* s = find(addr);
-    if (s == nullptr) return false;
-    s->live = false;
+    const long i = find(addr);
+    if (i < 0) return false;
+    const size_t k = static_cast<size_t>(i);
+    store_.kill(k);
+    if (store_.owner(k) == 0) {
+        --liveCount_;
+        if (store_.group(k) == openGroup_) --openGroupCount_;
+    }
     for (auto& [n, list] : sets_)
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const lgl_addr& a) { return sameAddr(a, addr); }),
@@ -104,21 +120,23 @@ std::vector<lgl_addr> Drawing::addresses() const { return ownedAddresses(0); }
 
 std::vector<lgl_addr> Drawing::ownedAddresses(int32_t owner) const {
     std::vector<lgl_addr> out;
-    for (size_t i = 0; i < entities_.size(); ++i)
-        if (entities_[i].live && entities_[i].owner == owner) out.push_back(slotAddress(i));
+    out.reserve(owner == 0 ? liveCount_ : 0);
+    store_.eachLive(owner, [&](size_t i) { out.push_back(slotAddress(i)); });
     return out;
 }
 
 int32_t Drawing::ownerOf(const lgl_addr& addr) const {
-    const Stored* s = find(addr);
-    return s == nullptr ? -1 : s->owner;
+    const long i = find(addr);
+    return i < 0 ? -1 : store_.owner(static_cast<size_t>(i));
 }
 
-size_t Drawing::count() const { return addresses().size(); }
+size_t Drawing::count() const { return liveCount_; }
+
+size_t Drawing::memoryBytes() const { return store_.memoryBytes(); }
 
 bool Drawing::setVertices(const lgl_addr& polyline, const std::vector<StoredVertex>& vertices) {
-    Stored* s = find(polyline);
-    if (s == nullptr || s->ent.enttype != entPln) return false;
+    const long pi = find(polyline);
+    if (pi < 0 || store_.kind(static_cast<size_t>(pi)) != entPln) return false;
     auto& list = vertices_[key(polyline)];
     for (const StoredVertex& sv : list) vertexIndex_.erase(key(sv.addr));
     list = vertices;
@@ -129,8 +147,8 @@ bool Drawing::setVertices(const lgl_addr& polyline, const std::vector<StoredVert
             list[i].addr = lgl_addr{addr_page::vertex, nextVertex_++};
         vertexIndex_[key(list[i].addr)] = {key(polyline), i};
     }
-    s->ent.polyline.plnfrst = list.empty() ? lgl_addr{0, 0} : list.front().addr;
-    s->ent.polyline.plnlast = list.empty() ? lgl_addr{0, 0} : list.back().addr;
+    store_.setPolylineEnds(static_cast<size_t>(pi), list.empty() ? lgl_addr{0, 0} : list.front().addr,
+                           list.empty() ? lgl_addr{0, 0} : list.back().addr);
     return true;
 }
 
@@ -149,8 +167,8 @@ bool Drawing::vertex(const lgl_addr& vertexAddrIn, polyvert& out) const {
     size_t i = it->second.second;
     lgl_addr plAddr{static_cast<int32_t>(it->second.first >> 32),
                     static_cast<int32_t>(it->second.first & 0xffffffff)};
-    const Stored* s = find(plAddr);
-    bool closed = s != nullptr && s->ent.polyline.plnclose;
+    const long pi = find(plAddr);
+    bool closed = pi >= 0 && store_.polylineClosed(static_cast<size_t>(pi));
     const StoredVertex& v = list[i];
     out = polyvert{};
     out.addr = v.addr;
@@ -205,9 +223,11 @@ void Drawing::setCurrentLayer(const lgl_addr& layer) {
 }
 
 void Drawing::clearLayer(const lgl_addr& layer) {
-    for (size_t i = 0; i < entities_.size(); ++i)
-        if (entities_[i].live && entities_[i].owner == 0 && sameAddr(entities_[i].ent.lyr, layer))
-            erase(slotAddress(i));
+    std::vector<size_t> doomed;
+    store_.eachLive(0, [&](size_t i) {
+        if (sameAddr(store_.layer(i), layer)) doomed.push_back(i);
+    });
+    for (size_t i : doomed) erase(slotAddress(i));
 }
 
 void Drawing::removeLayer(const lgl_addr& layer) {
@@ -220,30 +240,33 @@ void Drawing::removeLayer(const lgl_addr& layer) {
 }
 
 int32_t Drawing::groupOf(const lgl_addr& addr) const {
-    const Stored* s = find(addr);
-    return s == nullptr ? 0 : s->group;
+    const long i = find(addr);
+    return i < 0 ? 0 : store_.group(static_cast<size_t>(i));
 }
 
 void Drawing::setGroup(const lgl_addr& addr, int32_t group) {
-    if (Stored* s = find(addr)) {
-        s->group = group;
-        if (group >= openGroup_) openGroup_ = group + 1;
+    const long i = find(addr);
+    if (i < 0) return;
+    const size_t k = static_cast<size_t>(i);
+    if (store_.owner(k) == 0 && store_.group(k) == openGroup_) --openGroupCount_;
+    store_.setGroup(k, group);
+    if (group >= openGroup_) {
+        openGroup_ = group + 1;  // no entity is in the new open group yet
+        openGroupCount_ = 0;
     }
 }
 
 void Drawing::closeGroup() {
     // A group that holds nothing stays open: an empty stopgroup makes no empty group.
-    for (const Stored& s : entities_)
-        if (s.live && s.owner == 0 && s.group == openGroup_) {
-            ++openGroup_;
-            return;
-        }
+    if (openGroupCount_ == 0) return;
+    ++openGroup_;
+    openGroupCount_ = 0;
 }
 
 void Drawing::clearSet(int32_t set) { sets_.erase(set); }
 
 void Drawing::addToSet(int32_t set, const lgl_addr& addr) {
-    if (find(addr) == nullptr) return;
+    if (find(addr) < 0) return;
     auto& list = sets_[set];
     if (std::none_of(list.begin(), list.end(), [&](const lgl_addr& a) { return sameAddr(a, addr); }))
         list.push_back(addr);
@@ -260,7 +283,7 @@ std::vector<attrib> Drawing::attributes(const lgl_addr& ent) const {
 }
 
 void Drawing::addAttribute(const lgl_addr& ent, attrib& atr) {
-    if (find(ent) == nullptr) return;
+    if (find(ent) < 0) return;
     atr.name[12] = '\0';
     atr.str[255] = '\0';
     atr.addr = lgl_addr{addr_page::attribute, nextAttribute_++};

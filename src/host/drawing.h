@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/entity_store.h"
 #include "host/records.h"
 
 namespace host {
@@ -53,10 +54,13 @@ public:
     // Entities in drawing order. Addresses never change and are never reused.
     lgl_addr add(entity& ent);   // fills ent.addr, ent.Next stays nil until another follows
     bool get(const lgl_addr& addr, entity& out) const;
+    // As get, and an erased entity as it was last stored.
+    bool getKept(const lgl_addr& addr, entity& out) const;
     bool update(const entity& ent);
     bool erase(const lgl_addr& addr);
     std::vector<lgl_addr> addresses() const;          // drawing order, live entities only
-    size_t count() const;
+    size_t count() const;                             // live entities of the drawing
+    size_t memoryBytes() const;                       // heap held by the entity store
     // Entities kept for a symbol (owner > 0): readable with get, outside the drawing order.
     lgl_addr addOwned(entity& ent, int32_t owner);
     std::vector<lgl_addr> ownedAddresses(int32_t owner) const;
@@ -82,7 +86,7 @@ public:
     void closeGroup();
     int32_t openGroup() const { return openGroup_; }
     // Entity-order walk by index (ent_first/ent_next); index -1 when addr is not an entity.
-    size_t slotCount() const { return entities_.size(); }
+    size_t slotCount() const { return store_.size(); }
     static lgl_addr slotAddress(size_t index);
     static long slotIndex(const lgl_addr& addr);
 
@@ -112,19 +116,13 @@ public:
     bool isLayer(const lgl_addr& layer) const;
 
 private:
-    // Implementation is the host model's; kept here so Drawing stays a value type.
-    struct Stored {
-        entity ent;
-        bool live = true;
-        int32_t group = 0;
-        int32_t owner = 0;  // 0 the drawing, else a symbol's id
-    };
     static int64_t key(const lgl_addr& a) { return (int64_t(a.page) << 32) | uint32_t(a.ofs); }
-    const Stored* find(const lgl_addr& addr) const;
-    Stored* find(const lgl_addr& addr);
+    long find(const lgl_addr& addr) const;  // store index of a live entity, or -1
     lgl_addr nextOf(size_t index) const;
     std::map<int64_t, std::pair<int64_t, size_t>> vertexIndex_;  // vertex -> (polyline, index)
-    std::vector<Stored> entities_;
+    EntityStore store_;
+    size_t liveCount_ = 0;      // live entities of the drawing (owner 0)
+    size_t openGroupCount_ = 0; // live entities of the drawing in the open group
     std::map<int64_t, std::vector<StoredVertex>> vertices_;
     std::vector<Layer> layers_;
     lgl_addr currentLayer_{};

@@ -36,8 +36,7 @@ bool ent_get(entity& ent, const lgl_addr& addr) { return current().drawing().get
 void ent_add(entity& ent) {
     host::Host& h = current();
     ent.lyr = h.drawing().currentLayer();
-    h.drawing().add(ent);
-    h.drawing().get(ent.addr, ent);
+    h.drawing().add(ent);  // gives ent its address; it is the last, so its Next stays nil
     h.notifyAdded(ent);
 }
 
@@ -46,6 +45,7 @@ bool ent_update(entity& ent) { return current().drawing().update(ent); }
 bool ent_del(entity& ent) { return current().drawing().erase(ent.addr); }
 
 void ent_draw(entity& ent, int32_t mode) {
+    if (!current().watchingDisplay()) return;
     host::DisplayEvent ev{host::DisplayEvent::Draw};
     ev.ent = ent;
     ev.mode = mode;
@@ -53,6 +53,7 @@ void ent_draw(entity& ent, int32_t mode) {
 }
 
 void ent_draw_dl(entity& ent, int32_t mode, bool hilite) {
+    if (!current().watchingDisplay()) return;
     host::DisplayEvent ev{host::DisplayEvent::DrawDl};
     ev.ent = ent;
     ev.mode = mode;

@@ -64,7 +64,7 @@ void Host::removeListener(HostListener* l) {
 }
 
 void Host::notifyAdded(const entity& e) {
-    added.push_back(e);
+    added.push(e.addr);
     for (HostListener* l : listeners_) l->entityAdded(e);
 }
 
@@ -73,7 +73,7 @@ void Host::notifyGroup() {
 }
 
 void Host::notifyDisplay(const DisplayEvent& ev) {
-    displayLog.push_back(ev);
+    if (recordDisplay) displayLog.push_back(ev);
     for (HostListener* l : listeners_) l->display(ev);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/added_entities.h"
 #include "host/drawing.h"
 #include "host/input_record.h"
 #include "host/records.h"
@@ -83,8 +84,13 @@ public:
     int32_t localSize = 0;              // what SetLocalSize was told
     std::array<int32_t, 16> currentState{};  // CurrentState's record
     bool rubberBox = false, rubberLine = false;  // GetSetRubbx, GetSetRubln
-    std::vector<DisplayEvent> displayLog;  // every display event, in order
-    std::vector<entity> added;          // every entity the macro added, in order
+    // Display events are logged only while recordDisplay is on (tests and renders that read
+    // the log turn it on); listeners hear them whenever there are any. With neither, drawing
+    // costs nothing.
+    bool recordDisplay = false;
+    std::vector<DisplayEvent> displayLog;  // display events while recording, in order
+    bool watchingDisplay() const { return recordDisplay || !listeners_.empty(); }
+    AddedEntities added{drawing_};      // every entity the macro added, in order
 
     void addListener(HostListener* l);
     void removeListener(HostListener* l);

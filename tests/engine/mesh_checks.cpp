@@ -52,10 +52,10 @@ private:
 
 }  // namespace
 
-std::vector<Polygon> PolygonsOf(const std::vector<entity>& added, size_t from) {
+std::vector<Polygon> PolygonsOf(const host::AddedEntities& added, size_t from) {
     std::vector<Polygon> out;
     for (size_t i = from; i < added.size(); ++i) {
-        const entity& e = added[i];
+        const entity e = added[i];
         if (e.enttype != entPly) continue;
         Polygon p;
         for (int k = 1; k <= e.polygon.plynpnt; ++k) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "host/added_entities.h"
 #include "host/records.h"
 
 namespace mesh {
@@ -15,7 +16,7 @@ struct Polygon {
 };
 
 // The kind 14 entities of a list of added entities, from index `from` on.
-std::vector<Polygon> PolygonsOf(const std::vector<entity>& added, size_t from = 0);
+std::vector<Polygon> PolygonsOf(const host::AddedEntities& added, size_t from = 0);
 
 // How the polygons' edges pair up once points closer than tol are welded. A closed
 // surface has every edge used by exactly two polygons; it is consistently oriented when

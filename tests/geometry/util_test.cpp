@@ -103,6 +103,7 @@ TEST_F(Util, ExtentsIncludeBulgeArcs) {
 TEST_F(Util, HighlightDrawsACopyAndRestoresTheHostByte) {
     entity e = addLine({0, 0, 0}, {10, 0, 0});
     PGSavevar()[pgsavevar::highlightDraw] = 7;
+    host.recordDisplay = true;
     host.displayLog.clear();
     HighlightEntity(e, 4, 2);
     ASSERT_EQ(host.displayLog.size(), 2u);

@@ -15,6 +15,7 @@ struct Recorder : host::HostListener {
 
 TEST_F(Display, EventsReachTheLogAndTheListeners) {
     Recorder r;
+    h.recordDisplay = true;
     h.addListener(&r);
     entity e = line({0, 0, 0}, {5, 0, 0});
     stopgroup();

@@ -57,6 +57,7 @@ TEST_F(InputAnswer, ValueAnswerLayoutAndRequestCodes) {
     EXPECT_NE(c2, c3);
     EXPECT_NE(c1, c3);
     EXPECT_FALSE(host::requestNeedsInput(h.request()));
+    h.recordDisplay = true;
     host::performHostKey(h);
     ASSERT_FALSE(h.displayLog.empty());
     EXPECT_EQ(h.displayLog.back().kind, host::DisplayEvent::HostKey);

@@ -129,6 +129,7 @@ TEST(TraceMenus, UnusedKeysBeepOthersGoToHost) {
     d.point(50, 0);
     d.key(330);
     EXPECT_EQ(d.state().state, stHostKey);
+    d.host().recordDisplay = true;
     size_t before = d.host().displayLog.size();
     d.resumeHostKey();
     EXPECT_EQ(d.state().state, stTraceMenu);

@@ -52,7 +52,7 @@ public:
     std::vector<unsigned> beeps;
     std::vector<platform::MessageRequest> messages;
     std::vector<std::string> dialogs;
-    const std::vector<entity>& added() const { return host_.added; }
+    const host::AddedEntities& added() const { return host_.added; }
     void answerMessage(platform::ModalResult r, const std::string& mustContain = "");
     void answerFile(std::optional<std::string> path);
 

@@ -90,6 +90,14 @@ void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
     const bool banded = bands.size() >= 2;
     const bool caps = m0.capEnds && m <= maxpoly;
     std::vector<point> T(m);
+    // The cap records are made once: every post rewrites their count and points, and
+    // nothing else in them changes from post to post.
+    entity& bottom = w.caps[0];
+    entity& topCap = w.caps[1];
+    if (caps) {
+        ent_init(bottom, entPly);
+        ent_init(topCap, entPly);
+    }
 
     for (int i = 0; i < n; ++i) {
         if (!PostQualifies(path, i)) continue;
@@ -139,10 +147,6 @@ void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
         }
 
         if (caps) {
-            entity& bottom = w.caps[0];
-            entity& topCap = w.caps[1];
-            ent_init(bottom, entPly);
-            ent_init(topCap, entPly);
             bottom.polygon.plynpnt = topCap.polygon.plynpnt = m;
             for (int k = 0; k < m; ++k) {
                 // With bands the caps close the first and last band exactly.

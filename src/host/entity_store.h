@@ -1,0 +1,146 @@
+// Compact storage of the drawing's entities: a small record per entity, polygon and slab
+// points in a shared point pool, other kinds' own fields in a byte pool, matrices other than
+// the identity in a matrix pool. Pools grow in chunks, so adding allocates nothing per entity
+// and nothing moves once a chunk is full.
+#pragma once
+
+#include <cstddef>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "host/records.h"
+
+namespace host {
+
+// Elements in chunks that never move: chunk k holds min(First << k, Cap) slots. An
+// allocation of n <= First elements is contiguous; its offset counts every slot of the
+// chunks before it, used or not, so an offset finds its chunk by arithmetic.
+template <class T, uint32_t Cap, uint32_t First>
+class ChunkPool {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(std::has_single_bit(First) && std::has_single_bit(Cap) && First <= Cap);
+    static constexpr uint32_t growing = std::countr_zero(Cap / First);  // chunks before Cap
+    static constexpr uint64_t grownAt = uint64_t{First} * ((uint64_t{1} << growing) - 1);
+
+public:
+    ChunkPool() = default;
+    ChunkPool(const ChunkPool& o) : used_(o.used_) {
+        for (size_t k = 0; k < o.chunks_.size(); ++k) {
+            chunks_.push_back(std::make_unique_for_overwrite<T[]>(capOf(k)));
+            std::memcpy(chunks_.back().get(), o.chunks_[k].get(), size_t{capOf(k)} * sizeof(T));
+        }
+    }
+    ChunkPool& operator=(const ChunkPool& o) {
+        if (this != &o) *this = ChunkPool(o);
+        return *this;
+    }
+    ChunkPool(ChunkPool&&) noexcept = default;
+    ChunkPool& operator=(ChunkPool&&) noexcept = default;
+
+    uint32_t alloc(uint32_t n) {  // n <= First
+        if (chunks_.empty() || used_ + n > capOf(chunks_.size() - 1)) {
+            chunks_.push_back(std::make_unique_for_overwrite<T[]>(capOf(chunks_.size())));
+            used_ = 0;
+        }
+        const uint32_t off = static_cast<uint32_t>(startOf(chunks_.size() - 1) + used_);
+        used_ += n;
+        return off;
+    }
+    T* at(uint32_t off) { return const_cast<T*>(static_cast<const ChunkPool*>(this)->at(off)); }
+    const T* at(uint32_t off) const {
+        size_t k;
+        if (off < grownAt) k = static_cast<size_t>(std::bit_width(off / First + 1) - 1);
+        else k = growing + static_cast<size_t>((off - grownAt) / Cap);
+        return chunks_[k].get() + (off - startOf(k));
+    }
+    // Calls f(offset, element) for the first n slots, chunk by chunk (offset = index when
+    // every allocation is of one element).
+    template <class F>
+    void forEach(size_t n, F&& f) const {
+        size_t i = 0;
+        for (size_t k = 0; k < chunks_.size() && i < n; ++k) {
+            const T* c = chunks_[k].get();
+            const size_t end = std::min<size_t>(n - i, capOf(k));
+            for (size_t j = 0; j < end; ++j) f(i + j, c[j]);
+            i += end;
+        }
+    }
+    size_t bytes() const {
+        size_t b = chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+        for (size_t k = 0; k < chunks_.size(); ++k) b += size_t{capOf(k)} * sizeof(T);
+        return b;
+    }
+
+private:
+    static uint32_t capOf(size_t k) { return k < growing ? First << k : Cap; }
+    static uint64_t startOf(size_t k) {
+        return k < growing ? uint64_t{First} * ((uint64_t{1} << k) - 1) : grownAt + uint64_t{Cap} * (k - growing);
+    }
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    uint32_t used_ = 0;  // of the last chunk
+};
+
+class EntityStore {
+public:
+    // Adds a copy of ent (its addr and Next are not kept); returns its index.
+    size_t add(const entity& ent, int32_t owner, int32_t group);
+    // The full entity at index i, erased or not; addr and Next are left nil.
+    void read(size_t i, entity& out) const;
+    // Replaces the entity at i (same kind); a polygon that grows gets fresh points.
+    void write(size_t i, const entity& ent);
+    size_t size() const { return size_; }
+
+    bool live(size_t i) const { return (rec(i).flags & flagLive) != 0; }
+    void kill(size_t i) { rec(i).flags &= static_cast<uint8_t>(~flagLive); }
+    int32_t owner(size_t i) const { return rec(i).owner; }
+    int32_t group(size_t i) const { return rec(i).group; }
+    void setGroup(size_t i, int32_t g) { rec(i).group = g; }
+    uint8_t kind(size_t i) const { return rec(i).kind; }
+    lgl_addr layer(size_t i) const { return rec(i).lyr; }
+    bool polylineClosed(size_t i) const;
+    void setPolylineEnds(size_t i, const lgl_addr& first, const lgl_addr& last);
+
+    size_t memoryBytes() const;  // heap held by the store
+
+    // Calls f(index) for every live entity of the owner, in order.
+    template <class F>
+    void eachLive(int32_t owner, F&& f) const {
+        records_.forEach(size_, [&](size_t i, const Record& r) {
+            if ((r.flags & flagLive) && r.owner == owner) f(i);
+        });
+    }
+
+private:
+    static constexpr uint8_t flagLive = 1, flagOddCount = 2;
+    struct Record {  // 48 bytes
+        double spacing;
+        lgl_addr lyr;
+        int32_t color, ltype, Width;
+        int32_t group, owner;
+        uint32_t data;    // polygon, slab: first slot in points_/flags_; others: first byte in bytes_
+        uint32_t matrix;  // 0: identity; else 1 + its index in matrices_
+        uint16_t count;   // polygon and slab points kept
+        uint8_t kind;
+        uint8_t flags;
+    };
+    Record& rec(size_t i) { return *records_.at(static_cast<uint32_t>(i)); }
+    const Record& rec(size_t i) const { return *records_.at(static_cast<uint32_t>(i)); }
+    void storeFields(Record& r, size_t i, const entity& ent, bool fresh);
+    void storeMatrix(Record& r, const modmat& m);
+
+    ChunkPool<Record, 1u << 15, 64> records_;   // every chunk fills up: offset = index
+    ChunkPool<point, 1u << 16, 512> points_;    // polygon and slab points (a slab's thickness first)
+    ChunkPool<uint8_t, 1u << 16, 512> flags_;   // edge flags, in step with points_
+    ChunkPool<uint8_t, 1u << 17, 8192> bytes_;  // other kinds' own fields
+    ChunkPool<modmat, 1024, 8> matrices_;
+    std::map<size_t, int32_t> oddCounts_;     // point counts outside 0..maxpoly, as given
+    size_t size_ = 0;
+};
+
+}  // namespace host
