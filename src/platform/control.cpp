@@ -148,6 +148,19 @@ ActionStatus Control::usable() const {
     return {};
 }
 
+std::optional<ActionStatus> Control::pressFormKey(char key) {
+    if (auto s = usable(); !s) return s;
+    Form* f = form();
+    if (!focused() && !setFocus()) return ActionStatus::fail(name + " cannot take the focus");
+    if (f && key == '\t') {
+        f->selectNext(true);
+        return ActionStatus{};
+    }
+    if (f && key == '\r' && f->defaultButton()) return f->userEnter();
+    if (f && key == 27 && f->cancelButton()) return f->userEscape();
+    return std::nullopt;
+}
+
 ActionStatus Control::userSet(const std::string&) {
     return ActionStatus::fail(std::string("a ") + controlKindName(kind_) + " (" + name + ") has no value to set");
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ protected:
     // After a size change: anchored children follow.
     virtual void sizeChanged(int oldClientWidth, int oldClientHeight);
     ActionStatus usable() const;  // refusal for a hidden or disabled control
+    // A user's key press: the control takes the focus, then Tab, Enter and Esc act on the
+    // form. Gives the outcome when that settled the press; nothing when the control takes it.
+    std::optional<ActionStatus> pressFormKey(char key);
     // Destroys the owned children and detaches the rest (a form does it while still whole).
     void destroyChildren();
     std::string caption_;

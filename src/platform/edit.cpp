@@ -64,15 +64,7 @@ ActionStatus Edit::userClick() {
 }
 
 ActionStatus Edit::userPress(char key) {
-    if (auto s = usable(); !s) return s;
-    Form* f = form();
-    if (!focused() && !setFocus()) return ActionStatus::fail(name + " cannot take the focus");
-    if (f && key == '\t') {
-        f->selectNext(true);
-        return {};
-    }
-    if (f && key == '\r' && f->defaultButton()) return f->userEnter();
-    if (f && key == 27 && f->cancelButton()) return f->userEscape();
+    if (auto settled = pressFormKey(key)) return *settled;
     keyPress(key);
     if (key != 0 && !readOnly) insertKey(key);
     return {};
@@ -187,15 +179,7 @@ ActionStatus ComboBox::userSet(const std::string& value) {
 }
 
 ActionStatus ComboBox::userPress(char key) {
-    if (auto s = usable(); !s) return s;
-    Form* f = form();
-    if (!focused() && !setFocus()) return ActionStatus::fail(name + " cannot take the focus");
-    if (f && key == '\t') {
-        f->selectNext(true);
-        return {};
-    }
-    if (f && key == '\r' && f->defaultButton()) return f->userEnter();
-    if (f && key == 27 && f->cancelButton()) return f->userEscape();
+    if (auto settled = pressFormKey(key)) return *settled;
     keyPress(key);
     if (key == 0 || static_cast<unsigned char>(key) < 32 || items.empty()) return {};
     // Incremental pick: the next item (after the current one, wrapping) starting with the key.
