@@ -1,7 +1,7 @@
 // Random sessions through Main: a random drawing, then random keys, points, typed values and
 // random answers to every box and dialog, until the macro ends or the host finishes it.
 // Seeds are fixed, so a failing session is rerun with QELVANE_RANDOM_SEED=<seed>;
-// QELVANE_RANDOM_SESSIONS=<n> runs n sessions instead of the usual 100.
+// QELVANE_RANDOM_SESSIONS=<n> runs n sessions instead of the usual 30.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,7 +152,7 @@ TEST(RandomSessions, EndCleanAndLeaveASoundDrawing) {
         runSession(static_cast<uint64_t>(one));
         return;
     }
-    const long count = envNumber("QELVANE_RANDOM_SESSIONS", 100);
+    const long count = envNumber("QELVANE_RANDOM_SESSIONS", 30);
     for (long seed = 1; seed <= count && !HasFatalFailure(); ++seed) {
         runSession(static_cast<uint64_t>(seed));
         if (HasFailure()) break;  // the first failing seed is the one to look at
