@@ -103,7 +103,9 @@ bool checkAscii(const std::string& text, std::string& error) {
         if (!value.empty() && value.back() == '\r') value.pop_back();
         if (n == 0) sectionName = trimmed(value) == "SECTION";
         else if (n == 2 && sectionName) section = trimmed(value), sectionName = false;
-        if (!checkValue(n, value, section == "ENTITIES" || section == "BLOCKS", why))
+        // Coordinates are range-checked where entities live (also outside any section);
+        // real headers hold values such as ±1e20.
+        if (!checkValue(n, value, section.empty() || section == "ENTITIES" || section == "BLOCKS", why))
             return error = "line " + std::to_string(pairs * 2 + 2) + ": " + why, false;
         lastValue = value;
         ++pairs;
