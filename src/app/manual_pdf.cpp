@@ -1,5 +1,6 @@
 // The Markdown-to-PDF renderer behind the `manual` command.
 #include "app/manual_pdf.h"
+#include "platform/font_caches.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -27,17 +28,6 @@ constexpr double kTextSize = 10.5, kCodeSize = 8.5;
 constexpr const char* kSans = "DejaVu Sans";
 constexpr const char* kMono = "DejaVu Sans Mono";
 
-// Cairo and fontconfig keep font caches for the life of the process; they are released at
-// exit so that leak checkers see only real leaks.
-void releaseFontCachesAtExit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::atexit([] {
-            cairo_debug_reset_static_data();
-            FcFini();
-        });
-    });
-}
 
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
@@ -443,7 +433,7 @@ bool renderManualPdf(const std::string& source, const std::string& out, std::str
         error = source + ": " + error;
         return false;
     }
-    releaseFontCachesAtExit();
+    platform::releaseFontCachesAtExit();
     std::string pdf;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(toStream, &pdf, kPageW, kPageH);
     {

@@ -1,5 +1,6 @@
 // Pictures with Cairo.
 #include "app/render_png.h"
+#include "platform/font_caches.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -61,17 +62,6 @@ void faceColor(int32_t color, double& r, double& g, double& b) {
     r = c[0], g = c[1], b = c[2];
 }
 
-// Cairo and fontconfig keep font caches for the life of the process; they are released at
-// exit so that leak checkers see only real leaks.
-void releaseFontCachesAtExit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::atexit([] {
-            cairo_debug_reset_static_data();
-            FcFini();
-        });
-    });
-}
 
 }  // namespace
 
@@ -223,7 +213,7 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
     const std::string legend2 = "Isometric: " + std::to_string(made.size()) + " faces made in " +
                                 std::to_string(groups) + (groups == 1 ? " group" : " groups");
     cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
-    releaseFontCachesAtExit();
+    platform::releaseFontCachesAtExit();
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 15);
     cairo_move_to(cr, 16, panelH + 24);

@@ -2,6 +2,7 @@
 // end pixel left out, as the toolkit does); wider pens, ellipses and polygons go through
 // Cairo without anti-aliasing, pixel centres at +0.5.
 #include "platform/canvas.h"
+#include "platform/font_caches.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -35,17 +36,6 @@ const char* faceFor(const Font& f) {
     return "DejaVu Sans";
 }
 
-// Cairo and fontconfig keep font caches for the life of the process; they are released at
-// exit so that leak checkers see only real leaks.
-void releaseFontCachesAtExit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::atexit([] {
-            cairo_debug_reset_static_data();
-            FcFini();
-        });
-    });
-}
 
 void selectFont(cairo_t* cr, const Font& f) {
     releaseFontCachesAtExit();
@@ -342,6 +332,18 @@ bool Canvas::savePNG(const std::string& path) const {
         return false;
     }
     return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+// Cairo and fontconfig keep font caches for the life of the process; they are released at
+// exit so that leak checkers see only real leaks.
+void releaseFontCachesAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+    });
 }
 
 }  // namespace platform
