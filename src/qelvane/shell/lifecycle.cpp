@@ -45,6 +45,9 @@ bool StartUp() {
 void Finish() {
     MacroState& s = ms();
     if (!s.listsCreated) return;
+    // Finished while a pick waits for its reference point: the picked entities never became
+    // the profile, so the one from before the pick is what is kept.
+    if (s.state == stProfileRef) RestoreProfile();
     if (HasItems(s.profile)) SaveProfileDefinition();
     saveBoolVar("vqQelShwOptn", s.showConfirm, false);
     saveBoolVar("vqQelEnlRpt", s.enlRepeat, true);

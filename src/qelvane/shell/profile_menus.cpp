@@ -63,8 +63,7 @@ void pickEntityOrGroup(const point& p) {
         beep();
         return;
     }
-    BackupProfile();
-    RetireProfile();
+    StartProfilePick();
     if (s.profileSelMode == 1) {
         addEntityItem(found.addr);
     } else {
@@ -129,6 +128,7 @@ void previousProfile() {
 // The reference point is set: the profile is complete.
 void profileComplete(const point& ref) {
     MacroState& s = ms();
+    RetireBackup();
     s.state = stPathMenu;
     AskKeepSettings();
     UnhighlightProfile();
@@ -172,6 +172,7 @@ void ProfileMenuDisplay(int32_t& result) {
 void ProfileMenuInput() {
     MacroState& s = ms();
     if (!inputIsKey()) {
+        error("");  // a new pick: an earlier pick's error is over
         point p = inputPointValue();
         if (s.profileSelMode == 2) {
             s.areaCorner = p;
@@ -213,8 +214,7 @@ void ProfileAreaInput() {
         return;
     }
     point p = inputPointValue();
-    BackupProfile();
-    RetireProfile();
+    StartProfilePick();
     for (const entity& ent : EntitiesInArea(s.areaCorner, p))
         if (kindIn(ent.enttype, areaKinds)) addEntityItem(ent.addr);
     if (HasItems(s.profile)) {

@@ -25,13 +25,32 @@ void BackupProfile() {
     *s.backupProfile.profiles = *s.profile.profiles;
 }
 
+namespace {
+// prevProfile takes the whole definition, so "Prev Profile" brings it back where it was.
+void makePrevious(const ProfileDef& def) {
+    MacroState& s = ms();
+    if (!HasItems(def) || s.prevProfile.profiles == nullptr) return;
+    *s.prevProfile.profiles = *def.profiles;
+    s.prevProfile.refPoint = def.refPoint;
+    s.prevProfile.mods = def.mods;
+}
+}  // namespace
+
 void RetireProfile() {
     MacroState& s = ms();
-    if (s.profile.profiles == nullptr || s.prevProfile.profiles == nullptr) return;
-    if (!s.profile.profiles->empty()) *s.prevProfile.profiles = *s.profile.profiles;
-    s.prevProfile.refPoint = s.profile.refPoint;
-    s.prevProfile.mods = s.profile.mods;
+    if (s.profile.profiles == nullptr) return;
+    makePrevious(s.profile);
     s.profile.profiles->clear();
+}
+
+void StartProfilePick() {
+    MacroState& s = ms();
+    BackupProfile();
+    if (s.profile.profiles != nullptr) s.profile.profiles->clear();
+}
+
+void RetireBackup() {
+    if (ms().backupCreated) makePrevious(ms().backupProfile);
 }
 
 void UnhighlightProfile() {

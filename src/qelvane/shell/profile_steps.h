@@ -9,8 +9,16 @@
 bool HasItems(const ProfileDef& def);
 // Copies profile into backupProfile (creating its list on first use).
 void BackupProfile();
-// Makes the current profile the previous one and empties the current list.
+// A new profile is taken: the current one, when it has items, becomes the previous one
+// (items, reference point and mods); the current list is emptied. An empty profile leaves
+// the previous one as it is.
 void RetireProfile();
+// A pick starts: the current profile is backed up and its list emptied for the picked
+// entities; the previous profile is not touched until the pick is completed.
+void StartProfilePick();
+// The pick is completed with its reference point: the profile that was current before it
+// becomes the previous one, when it had items.
+void RetireBackup();
 // A pick was cancelled: unhighlights the entity items and takes the backup back.
 void RestoreProfile();
 // Frees the backup list (the profile and path menus' display steps do this).
