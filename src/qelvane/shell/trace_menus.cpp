@@ -30,9 +30,42 @@ bool firstAndLastCoincide() {
            std::fabs(p.front().pnt.y - p.back().pnt.y) < 0.00001;
 }
 
+bool samePick(const Point2D& a, const Point2D& b) {
+    return std::fabs(a.x - b.x) < 0.00001 && std::fabs(a.y - b.y) < 0.00001;
+}
+
+// A picked point. The same point again (a second click, a double click) would make a
+// segment of no length: it is dropped with a beep. A click on the first pick closes a trace
+// of three picks or more; with fewer it could only double back, and is dropped the same way.
+void tracePoint(const point& pt) {
+    MacroState& s = ms();
+    auto& p = picks();
+    const Point2D q{pt.x, pt.y};
+    if (!p.empty() && (samePick(q, p.back().pnt) || samePick(q, p.front().pnt))) {
+        if (p.size() >= 3 && samePick(q, p.front().pnt)) {
+            EraseTrace();
+            s.traceClosed = 2;
+            DrawTrace();
+        } else {
+            beep();
+        }
+        return;
+    }
+    EraseTrace();
+    p.push_back(TracePntsTyp{q, s.traceOffset});
+    OffsetTracedPath();
+    DrawTrace();
+}
+
 void completeTrace() {
     MacroState& s = ms();
     auto& p = picks();
+    // A closed path of two picks would run out along its one segment and straight back.
+    if (s.traceClosed != 0 && p.size() < 3) {
+        error("A closed path needs three points");
+        beep();
+        return;
+    }
     if (p.size() > 2 && firstAndLastCoincide() && s.traceClosed == 0) s.traceClosed = 1;
     if (s.traceClosed != 0 && p.size() > 2) {
         OffsetTracedPath();
@@ -151,11 +184,7 @@ void TraceMenuInput() {
     MacroState& s = ms();
     auto& p = picks();
     if (!inputIsKey()) {
-        point pt = inputPointValue();
-        EraseTrace();
-        p.push_back(TracePntsTyp{Point2D{pt.x, pt.y}, s.traceOffset});
-        OffsetTracedPath();
-        DrawTrace();
+        tracePoint(inputPointValue());
         return;
     }
     error("");
