@@ -159,8 +159,10 @@ void TwistMenuInput() {
         return;
     }
     int32_t key = inputKeyCode();
-    if (key == fKey(1)) s.twistType = 0;
-    else if (key == fKey(3)) { s.twistType = 1; s.state = stNumTwists; }
+    if (key == fKey(1)) {
+        s.twistType = 0;
+        saveTwistType();  // kept like every other twist choice, or the twist returns next time
+    } else if (key == fKey(3)) { s.twistType = 1; s.state = stNumTwists; }
     else if (key == fKey(4)) { s.twistType = 2; s.state = stTwistDis; }
     else if (key == fKey(5)) s.twistClockwise = true;
     else if (key == fKey(6)) s.twistClockwise = false;
