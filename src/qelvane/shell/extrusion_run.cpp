@@ -2,6 +2,7 @@
 #include "shell/extrusion_run.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "geometry/do_extrusion.h"
@@ -33,6 +34,34 @@ double traceLevel() {
     }
 }
 
+// Verticals together with Z base or Z height take no enlargement: the run says so (the
+// warning, or the confirm dialog's notice) and then sweeps with the factor 1 everywhere.
+bool enlargementIgnored() {
+    const MacroState& s = ms();
+    return enlargementSet() && (s.zFlags & zVerticals) && (s.zFlags & (zAtHeight | zAtBase));
+}
+
+// For one run: no enlargement, the settings themselves put back afterwards.
+class EnlargementOff {
+public:
+    EnlargementOff() : s_(ms()), start_(s_.enlStart), end_(s_.enlEnd), profile_(s_.enlProfileAdr) {
+        s_.enlStart = s_.enlEnd = 1;
+        setnil(s_.enlProfileAdr);
+    }
+    ~EnlargementOff() {
+        s_.enlStart = start_;
+        s_.enlEnd = end_;
+        s_.enlProfileAdr = profile_;
+    }
+    EnlargementOff(const EnlargementOff&) = delete;
+    EnlargementOff& operator=(const EnlargementOff&) = delete;
+
+private:
+    MacroState& s_;
+    double start_, end_;
+    lgl_addr profile_;
+};
+
 EntPntArr tracedRecord() {
     const MacroState& s = ms();
     EntPntArr rec;
@@ -59,7 +88,7 @@ void RunExtrusion() {
             RedrawProfilePreview();
         }
     } else {
-        if (enlargementSet() && (s.zFlags & zVerticals) && (s.zFlags & (zAtHeight | zAtBase))) {
+        if (enlargementIgnored()) {
             platform::ModalResult r = platform::MessageDlg(
                 "Enlargement setting will be ignored:\r\n\r\nEnlargement is not used when Z Settings include "
                 "Verticals as well as Base and/or Height",
@@ -77,13 +106,17 @@ void RunExtrusion() {
         JoinPathArrays(paths);
     }
     s.doubleBackNoticed = false;  // the engine's notice shows once per run
-    BuildProfileOutlines(true);
-    if (s.shellThickness < -1e-12)
-        for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
-    stopgroup();
-    for (const EntPntArr& path : paths) {
-        QelvanePath(path);
+    {
+        std::optional<EnlargementOff> noEnlargement;
+        if (enlargementIgnored()) noEnlargement.emplace();
+        BuildProfileOutlines(true);
+        if (s.shellThickness < -1e-12)
+            for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
         stopgroup();
+        for (const EntPntArr& path : paths) {
+            QelvanePath(path);
+            stopgroup();
+        }
     }
     paths.clear();
     if (s.profile.mods != 0) BuildProfileOutlines(false);
