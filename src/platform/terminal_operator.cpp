@@ -96,7 +96,12 @@ ModalResult TerminalOperator::runModal(Form& form) {
             ActionStatus s = form.userEnter();
             ok = s.ok;
             error = s.error;
-        } else if (cmd == "cancel") form.userCloseBox();
+        } else if (cmd == "cancel") {
+            // As a person cancels: the Cancel button (Esc) where there is one, so that the
+            // dialog puts back what it changed; the title bar's close box otherwise.
+            if (form.cancelButton() != nullptr) form.userEscape();
+            else form.userCloseBox();
+        }
         else if (cmd == "show") listControls(form, out_);
         else if (cmd.empty()) continue;
         else {

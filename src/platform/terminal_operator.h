@@ -15,7 +15,8 @@ QELVANE_PLATFORM_API void listControls(Form& form, std::ostream& out);
 // No; first letters do). File chooser: prints the request, reads a path (empty: cancel).
 // Modal dialog: lists its controls and reads commands until the form closes:
 //   set NAME VALUE | click NAME | press NAME CHAR | ok | cancel | show | help
-// `ok` presses Enter, `cancel` closes by the title bar. End of input closes with Cancel.
+// `ok` presses Enter; `cancel` presses Esc (the Cancel button), or closes by the title bar
+// when the form has no cancel button. End of input closes with Cancel.
 class QELVANE_PLATFORM_API TerminalOperator : public Operator {
 public:
     TerminalOperator(std::istream& in, std::ostream& out) : in_(in), out_(out) {}

@@ -201,6 +201,8 @@ TfmConfirmParam::TfmConfirmParam()
         FillDivisionLabels();
     };
     Button1.onClick = [this] { cancelClick(); };
+    // Closed by the title bar the run is abandoned just the same: the previewed thickness goes too.
+    onClose = [this] { cancelClick(); };
     btnOK.onClick = [this] { btnOKClick(); };
     onCreate = [this] { open(); };
     create();
@@ -211,6 +213,10 @@ void TfmConfirmParam::open() {
     initialised = false;
     dceThickness.SetAllowNegative(true);
     dceZBasePlus.SetAllowNegative(true);
+    // A level below zero and a turn the other way are values like any other: a negative
+    // Z base or start rotation must come back as it went in.
+    dceTraceZ.SetAllowNegative(true);
+    dceRotationStart.SetAllowNegative(true);
     const bool traced = s.tracePnts != nullptr && s.tracePnts->size() > 1;
     gbTraceZ.setVisible(traced);
     if (traced) {

@@ -93,7 +93,14 @@ bool TDcadEdit::valid() {
             break;
     }
     if (ok && txt == initialTxt) number = remembered;
-    if (ok && datatype != FieldType::TextStr && !focused()) setText(CanonicalText());
+    // Without the focus a valid text is shown in its canonical form, which may be rounded.
+    // That text stands for the value just read, not for a new one: it becomes the untouched
+    // text, so the next reading keeps the value. A typed value then reads the same whether
+    // the dialog is closed with Enter (the field keeps the focus) or with a click on OK.
+    if (ok && datatype != FieldType::TextStr && !focused()) {
+        initialTxt = CanonicalText();
+        setText(initialTxt);
+    }
     return ok;
 }
 
