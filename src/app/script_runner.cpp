@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "app/key_names.h"
 #include "host/input_answer.h"
+#include "platform/form.h"
 
 namespace app {
 namespace {
@@ -78,6 +79,7 @@ private:
 
     // Modals nobody answered, and answers no modal took, fail the line that made the call.
     bool collectFailures(int line, const std::string& where) {
+        op_.dropOptional();
         if (!op_.failures().empty()) {
             std::string what = op_.failures().front();
             op_.clearFailures();
@@ -104,6 +106,12 @@ private:
         std::string error;
         bool ok = true;
         int32_t action = kAgain;
+        if (input.kind == ScriptLine::Window) return actOnWindow(input);
+        if (input.wantOn) {
+            const host::Label& l = h.menu().labels[static_cast<size_t>(input.keySlot - 1)];
+            if (!l.hasState) return failed(input.line, slotKeyName(input.keySlot) + " \"" + l.text + "\" shows no on/off state");
+            if (l.on == *input.wantOn) return collectFailures(input.line, "");  // already so: not pressed
+        }
         switch (input.kind) {
             case ScriptLine::Point: ok = host::answerPoint(h, input.pnt, error); break;
             case ScriptLine::Key: ok = host::answerKey(h, input.key, error); break;
@@ -113,6 +121,20 @@ private:
         if (!ok) return failed(input.line, error);
         s_.call(action);
         return collectFailures(input.line, "");
+    }
+
+    // The block's actions on a window on the screen beside the menu, between two calls.
+    bool actOnWindow(const ScriptLine& block) {
+        platform::Form* f = platform::findShownWindow(block.dialogName);
+        if (f == nullptr || f->isModal()) return failed(block.line, "no window " + block.dialogName + " is on the screen");
+        for (const platform::FormAction& act : block.actions) {
+            // An action may close or free the window (its Cancel hides it).
+            if (platform::findShownWindow(block.dialogName) != f)
+                return failed(block.line, block.dialogName + " closed before its action on " + act.control);
+            std::string error;
+            if (!platform::applyFormAction(*f, act, error)) return failed(block.line, block.dialogName + ": " + error);
+        }
+        return collectFailures(block.line, "");
     }
 
     bool check(const ScriptLine& line) {
@@ -160,6 +182,7 @@ platform::ScriptedAnswer scriptedAnswer(const ScriptLine& line, const std::strin
     if (line.kind == ScriptLine::Answer) {
         a.result = line.result;
         a.mustContain = line.text;
+        a.optional = line.ifAsked;
     } else if (line.kind == ScriptLine::Choose) {
         a.kind = platform::ScriptedAnswer::File;
         a.path = line.path;

@@ -106,7 +106,7 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
     std::stringstream in(text);
     std::string raw;
     int lineNo = 0;
-    ScriptLine* dialog = nullptr;  // the open dialog block
+    ScriptLine* dialog = nullptr;  // the open dialog or window block
     auto fail = [&](int n, const std::string& what) {
         error = "line " + std::to_string(n) + ": " + what;
         return false;
@@ -126,7 +126,7 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
             platform::FormAction act{platform::FormAction::Set, {}, {}};
             std::string control, value;
             splitWord(rest, control, value);
-            if (control.empty()) return fail(lineNo, "expected `" + word + " CONTROL …` inside a dialog block");
+            if (control.empty()) return fail(lineNo, "expected `" + word + " CONTROL …` inside a block");
             act.control = control;
             if (word == "set") {
                 if (!textArg(value, act.value)) return fail(lineNo, "bad quoted value");
@@ -135,10 +135,12 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
                 act.kind = platform::FormAction::Click;
             } else if (word == "press") {
                 act.kind = platform::FormAction::Press;
-                if (!textArg(value, act.value) || act.value.size() != 1)
-                    return fail(lineNo, "`press` takes a control name and one character");
+                if (!textArg(value, act.value) || !platform::parseKeyStroke(act.value))
+                    return fail(lineNo, "`press` takes a control name and one character or key name "
+                                        "(Enter, Tab, Esc, Backspace, Delete, Left, Right, Up, Down, Home, "
+                                        "End, F1 … F12)");
             } else {
-                return fail(lineNo, "expected set, click, press or end inside a dialog block, not `" + word + "`");
+                return fail(lineNo, "expected set, click, press or end inside a block, not `" + word + "`");
             }
             dialog->actions.push_back(act);
             continue;
@@ -150,9 +152,18 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
             if (!parsePointText(rest, s.pnt)) return fail(lineNo, "expected `point X,Y` or `point X,Y,Z`");
         } else if (word == "key") {
             s.kind = ScriptLine::Key;
-            const auto code = keyCodeByName(rest);
+            std::string name, state;
+            splitWord(rest, name, state);
+            const auto code = keyCodeByName(name);
             if (!code) return fail(lineNo, "expected a key F1…F9, F0, S1…S9, S0 or a key code, not `" + rest + "`");
             s.key = *code;
+            if (!state.empty()) {
+                const auto slot = slotByName(name);
+                if (!slot || (state != "on" && state != "off"))
+                    return fail(lineNo, "expected `key F1…S0 on` or `key F1…S0 off`");
+                s.keySlot = *slot;
+                s.wantOn = state == "on";
+            }
         } else if (word == "type") {
             s.kind = ScriptLine::Type;
             if (rest.empty() || !textArg(rest, s.text)) return fail(lineNo, "expected `type TEXT`");
@@ -168,18 +179,20 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
             s.result = *r;
             if (!after.empty()) {
                 std::string tail;
-                if (!parseQuoted(after, s.text, tail) || !tail.empty())
-                    return fail(lineNo, "the text of `answer` must be one double-quoted string");
+                if (!parseQuoted(after, s.text, tail) || !(tail.empty() || tail == "if asked"))
+                    return fail(lineNo, "the text of `answer` must be one double-quoted string, "
+                                        "optionally followed by `if asked`");
+                s.ifAsked = tail == "if asked";
             }
         } else if (word == "choose") {
             s.kind = ScriptLine::Choose;
             std::string path;
             if (rest.empty() || !textArg(rest, path)) return fail(lineNo, "expected `choose PATH` or `choose cancel`");
             if (rest != "cancel") s.path = path;
-        } else if (word == "dialog") {
-            s.kind = ScriptLine::Dialog;
+        } else if (word == "dialog" || word == "window") {
+            s.kind = word == "dialog" ? ScriptLine::Dialog : ScriptLine::Window;
             if (rest.empty() || rest.find_first_of(" \t") != std::string::npos)
-                return fail(lineNo, "expected `dialog NAME`");
+                return fail(lineNo, "expected `" + word + " NAME`");
             s.dialogName = rest;
         } else if (word == "expect") {
             std::string what, after;
@@ -208,9 +221,11 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
             return fail(lineNo, "unknown command `" + word + "`");
         }
         out.push_back(s);
-        if (s.kind == ScriptLine::Dialog) dialog = &out.back();
+        if (s.kind == ScriptLine::Dialog || s.kind == ScriptLine::Window) dialog = &out.back();
     }
-    if (dialog != nullptr) return fail(dialog->line, "`dialog " + dialog->dialogName + "` has no `end`");
+    if (dialog != nullptr)
+        return fail(dialog->line, std::string(dialog->kind == ScriptLine::Window ? "`window " : "`dialog ") +
+                                      dialog->dialogName + "` has no `end`");
     return true;
 }
 

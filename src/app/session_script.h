@@ -24,21 +24,27 @@ struct ScriptLine {
         ExpectMenu,      // expect title|prompt|error|label:F1 "TEXT"
         ExpectEntities,  // expect entities N
         ExpectState,     // expect state N
+        Window,          // window NAME … end
     } kind;
     int line = 0;
     point pnt{};                             // Point
     int32_t key = 0;                         // Key
+    std::optional<bool> wantOn;              // Key with on|off: pressed only when the label differs
+    int keySlot = 0;                         // Key with on|off: the label's slot 1..20
+    bool ifAsked = false;                    // Answer: optional (`if asked`)
     std::string text;                        // Type; ExpectMenu; Answer: text the box must contain
     std::string what;                        // ExpectMenu: title, prompt, error or label:F1
     int slot = 0;                            // ExpectMenu of a label: its slot 1..20
     platform::ModalResult result = platform::ModalResult::None;  // Answer
     std::optional<std::string> path;         // Choose; nothing for cancel
-    std::string dialogName;                  // Dialog
-    std::vector<platform::FormAction> actions;  // Dialog
+    std::string dialogName;                  // Dialog, Window
+    std::vector<platform::FormAction> actions;  // Dialog, Window
     long count = 0;                          // ExpectEntities, ExpectState
 
     // Input lines make the macro run; answers wait for the call that follows them.
-    bool isInput() const { return kind == Point || kind == Key || kind == Type || kind == Finish; }
+    // A window block acts between two calls, as a person does on a window beside the menu;
+    // answers that follow it are for the boxes its controls open.
+    bool isInput() const { return kind == Point || kind == Key || kind == Type || kind == Finish || kind == Window; }
     bool isAnswer() const { return kind == Answer || kind == Choose || kind == Dialog; }
 };
 

@@ -190,6 +190,12 @@ ActionStatus Control::userPress(char key) {
     return {};
 }
 
+ActionStatus Control::userKeyDown(NamedKey) {
+    if (auto s = usable(); !s) return s;
+    if (focusable() && !focused() && !setFocus()) return ActionStatus::fail(name + " cannot take the focus");
+    return {};
+}
+
 std::string Control::stateText() const { return caption_; }
 
 void Control::doEnter() {

@@ -31,6 +31,9 @@ struct Constraints {
     int maxHeight = 0;
 };
 
+// Keys that type no character: the toolkit's key-down keys.
+enum class NamedKey { Delete, Left, Right, Up, Down, Home, End, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12 };
+
 // The outcome of a user action: refused actions say why.
 struct ActionStatus {
     bool ok = true;
@@ -117,6 +120,9 @@ public:
     virtual ActionStatus userSet(const std::string& value);
     virtual ActionStatus userClick();
     virtual ActionStatus userPress(char key);
+    // A key without a character (focus first): the arrows step a spin edit, a list or a
+    // radio group, Delete takes an edit's selected text; other keys only move the focus here.
+    virtual ActionStatus userKeyDown(NamedKey key);
     // What a person sees of the control's state (value, check, index), for listings.
     virtual std::string stateText() const;
 

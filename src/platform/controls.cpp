@@ -151,6 +151,14 @@ ActionStatus RadioGroup::userSet(const std::string& value) {
     return {};
 }
 
+ActionStatus RadioGroup::userKeyDown(NamedKey key) {
+    if (auto s = Control::userKeyDown(key); !s) return s;
+    const int last = static_cast<int>(items.size()) - 1;
+    if ((key == NamedKey::Down || key == NamedKey::Right) && itemIndex_ < last) setItemIndex(itemIndex_ + 1);
+    if ((key == NamedKey::Up || key == NamedKey::Left) && itemIndex_ > 0) setItemIndex(itemIndex_ - 1);
+    return {};
+}
+
 std::string RadioGroup::stateText() const {
     std::string s = "\"" + caption_ + "\":";
     for (size_t i = 0; i < items.size(); ++i)

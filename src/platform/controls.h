@@ -90,6 +90,8 @@ public:
     // Kept within -1 .. items-1; fires onClick when the index changes.
     void setItemIndex(int index);
     ActionStatus userSet(const std::string& value) override;  // item index (or item text)
+    // The arrows move the choice to the item before or after (onClick fires).
+    ActionStatus userKeyDown(NamedKey key) override;
     std::string stateText() const override;
 
 protected:

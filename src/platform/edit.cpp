@@ -70,6 +70,17 @@ ActionStatus Edit::userPress(char key) {
     return {};
 }
 
+ActionStatus Edit::userKeyDown(NamedKey key) {
+    if (auto s = Control::userKeyDown(key); !s) return s;
+    if (key == NamedKey::Delete) {
+        if (selectAll_ && !readOnly) setText({});  // the caret is at the end: only a selection goes
+    }
+    if (key == NamedKey::Delete || key == NamedKey::Left || key == NamedKey::Right || key == NamedKey::Home ||
+        key == NamedKey::End)
+        selectAll_ = false;
+    return {};
+}
+
 void Edit::insertKey(char key) {
     std::string text = selectAll_ ? std::string() : caption_;
     if (key == keyBackspace) {
@@ -114,6 +125,11 @@ ActionStatus SpinEdit::userStep(int direction) {
     if (v < INT_MIN) v = INT_MIN;
     setValue(static_cast<int>(v));
     return {};
+}
+
+ActionStatus SpinEdit::userKeyDown(NamedKey key) {
+    if (key == NamedKey::Up || key == NamedKey::Down) return userStep(key == NamedKey::Up ? 1 : -1);
+    return Edit::userKeyDown(key);
 }
 
 void SpinEdit::keyPress(char& key) {
@@ -192,6 +208,16 @@ ActionStatus ComboBox::userPress(char key) {
             break;
         }
     }
+    return {};
+}
+
+ActionStatus ComboBox::userKeyDown(NamedKey key) {
+    if (auto s = Control::userKeyDown(key); !s) return s;
+    const int last = static_cast<int>(items.size()) - 1;
+    if ((key == NamedKey::Down || key == NamedKey::Right) && itemIndex_ < last) userPick(itemIndex_ + 1);
+    if ((key == NamedKey::Up || key == NamedKey::Left) && itemIndex_ > 0) userPick(itemIndex_ - 1);
+    if (key == NamedKey::Home && last >= 0) userPick(0);
+    if (key == NamedKey::End && last >= 0) userPick(last);
     return {};
 }
 

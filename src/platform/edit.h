@@ -37,6 +37,8 @@ public:
     // the text: 8 deletes the last character (or the selection), printable characters
     // are added within maxLength, other control keys do nothing.
     ActionStatus userPress(char key) override;
+    // Delete takes the selected text; the arrows, Home and End move the caret (no selection).
+    ActionStatus userKeyDown(NamedKey key) override;
     std::string stateText() const override;
     void doEnter() override;
 
@@ -64,6 +66,8 @@ public:
     void setValue(int v);  // limited; the text changes (onChange when it differs)
     // The up / down arrow buttons: value +/- increment.
     ActionStatus userStep(int direction);
+    // Up and Down step as the arrow buttons do.
+    ActionStatus userKeyDown(NamedKey key) override;
     void keyPress(char& key) override;
     void doExit() override;  // out-of-limit text is put within the limits
     std::string stateText() const override;
@@ -89,6 +93,8 @@ public:
     // Focus, the key through keyPress; a printable key that is not swallowed picks the next
     // item starting with it (then onClick, onChange).
     ActionStatus userPress(char key) override;
+    // Up and Down (and Left and Right) pick the item before or after the current one.
+    ActionStatus userKeyDown(NamedKey key) override;
     std::string stateText() const override;
 
 protected:

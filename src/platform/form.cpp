@@ -2,6 +2,7 @@
 #include "platform/form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "platform/controls.h"
@@ -224,6 +225,24 @@ Rect hostWindowRect() { return {0, 0, 1600, 1000}; }
 Form* findWindow(uintptr_t handle) {
     for (Form* f : liveForms())
         if (f->handle() == handle) return f;
+    return nullptr;
+}
+
+std::vector<Form*> shownWindows() {
+    std::vector<Form*> out;
+    for (Form* f : liveForms())
+        if (f->visible()) out.push_back(f);
+    return out;
+}
+
+Form* findShownWindow(const std::string& name) {
+    auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (Form* f : shownWindows())
+        if (same(f->className(), name) || (!f->name.empty() && same(f->name, name))) return f;
     return nullptr;
 }
 

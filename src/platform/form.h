@@ -126,6 +126,10 @@ QELVANE_PLATFORM_API Rect screenRect();
 QELVANE_PLATFORM_API Rect hostWindowRect();
 // A live form by its window handle; nullptr for others (the host window is not a form).
 QELVANE_PLATFORM_API Form* findWindow(uintptr_t handle);
+// The forms on the screen, oldest first.
+QELVANE_PLATFORM_API std::vector<Form*> shownWindows();
+// A form on the screen by its class name or its name (case-insensitive); nullptr when none.
+QELVANE_PLATFORM_API Form* findShownWindow(const std::string& name);
 // Changes the stacking order of a window (a form or the host window) without moving it;
 // the change is recorded on the window and told to the listeners. False for an unknown window.
 QELVANE_PLATFORM_API bool SetWindowPos(uintptr_t window, const StackOp& op);

@@ -79,6 +79,22 @@ std::optional<char> parseKeyName(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<KeyStroke> parseKeyStroke(const std::string& name) {
+    if (auto c = parseKeyName(name)) return KeyStroke{c, NamedKey::Delete};
+    const std::string n = lower(name);
+    static const std::pair<const char*, NamedKey> named[] = {
+        {"delete", NamedKey::Delete}, {"del", NamedKey::Delete}, {"left", NamedKey::Left},
+        {"right", NamedKey::Right},   {"up", NamedKey::Up},      {"down", NamedKey::Down},
+        {"home", NamedKey::Home},     {"end", NamedKey::End}};
+    for (const auto& [text, key] : named)
+        if (n == text) return KeyStroke{std::nullopt, key};
+    if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f' && std::all_of(n.begin() + 1, n.end(), ::isdigit)) {
+        const int f = std::stoi(n.substr(1));
+        if (f >= 1 && f <= 12) return KeyStroke{std::nullopt, static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + f - 1)};
+    }
+    return std::nullopt;
+}
+
 bool applyFormAction(Form& form, const FormAction& action, std::string& error) {
     Control* c = form.findControl(action.control);
     if (!c) {
@@ -90,12 +106,12 @@ bool applyFormAction(Form& form, const FormAction& action, std::string& error) {
         case FormAction::Set: s = c->userSet(action.value); break;
         case FormAction::Click: s = c->userClick(); break;
         case FormAction::Press: {
-            auto key = parseKeyName(action.value);
+            auto key = parseKeyStroke(action.value);
             if (!key) {
                 error = "\"" + action.value + "\" is not one key";
                 return false;
             }
-            s = c->userPress(*key);
+            s = key->character ? c->userPress(*key->character) : c->userKeyDown(key->named);
             break;
         }
     }
@@ -105,8 +121,16 @@ bool applyFormAction(Form& form, const FormAction& action, std::string& error) {
 
 void ScriptedOperator::fail(std::string what) { failures_.push_back(std::move(what)); }
 
+void ScriptedOperator::dropOptional() {
+    std::erase_if(queue_, [](const ScriptedAnswer& a) { return a.optional; });
+}
+
 ModalResult ScriptedOperator::answerMessage(const MessageRequest& request) {
     ModalResult fallback = fallbackResult(request.buttons);
+    // Optional answers for other boxes are passed over.
+    while (!queue_.empty() && queue_.front().optional &&
+           request.text.find(queue_.front().mustContain) == std::string::npos)
+        queue_.pop_front();
     if (queue_.empty() || queue_.front().kind != ScriptedAnswer::Message) {
         fail("unanswered message box: \"" + request.text + "\"" +
              (queue_.empty() ? "" : lineTag(queue_.front().line) + " was waiting for another kind"));
@@ -125,6 +149,7 @@ ModalResult ScriptedOperator::answerMessage(const MessageRequest& request) {
 }
 
 std::optional<std::string> ScriptedOperator::chooseFile(const FileRequest& request) {
+    while (!queue_.empty() && queue_.front().optional) queue_.pop_front();
     if (queue_.empty() || queue_.front().kind != ScriptedAnswer::File) {
         fail("unanswered file chooser \"" + request.title + "\"" +
              (queue_.empty() ? "" : lineTag(queue_.front().line) + " was waiting for another kind"));
@@ -140,6 +165,7 @@ std::optional<std::string> ScriptedOperator::chooseFile(const FileRequest& reque
 }
 
 ModalResult ScriptedOperator::runModal(Form& form) {
+    while (!queue_.empty() && queue_.front().optional) queue_.pop_front();
     const bool matches = !queue_.empty() && queue_.front().kind == ScriptedAnswer::Dialog &&
                          (lower(queue_.front().dialogName) == lower(form.className()) ||
                           (!form.name.empty() && lower(queue_.front().dialogName) == lower(form.name)));

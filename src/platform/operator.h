@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/control.h"
 
 namespace platform {
 
@@ -81,6 +82,14 @@ struct FormAction {
 // A key by name: one character stands for itself; "Enter", "Tab", "Esc", "Backspace",
 // "Space" (any case) and "#N" (a code) for the others.
 QELVANE_PLATFORM_API std::optional<char> parseKeyName(const std::string& name);
+// A typed character or a key without one.
+struct KeyStroke {
+    std::optional<char> character;  // set for the keys parseKeyName knows
+    NamedKey named = NamedKey::Delete;  // otherwise
+};
+// Every key a script or the terminal may name: parseKeyName's, and "Delete" ("Del"),
+// "Left", "Right", "Up", "Down", "Home", "End" and "F1" … "F12" (any case).
+QELVANE_PLATFORM_API std::optional<KeyStroke> parseKeyStroke(const std::string& name);
 // Performs one action on the form as a user would (Form::findControl, then the control's
 // userSet / userClick / userPress). Fails for an unknown control or a refused action.
 QELVANE_PLATFORM_API bool applyFormAction(Form& form, const FormAction& action, std::string& error);
@@ -94,6 +103,9 @@ struct ScriptedAnswer {
     std::string dialogName;                  // Dialog: form class or name
     std::vector<FormAction> actions;         // Dialog
     int line = 0;                            // script line, for messages
+    // Message: used only when a box containing mustContain comes during the call it was
+    // queued for; passed over by other boxes and dropped when that call ends.
+    bool optional = false;
 };
 
 // Answers modals from a queue. A modal without a matching answer at the front of the queue
@@ -110,6 +122,8 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
     void clearFailures() { failures_.clear(); }
     void clearPending() { queue_.clear(); }
+    // Drops the optional answers no box took.
+    void dropOptional();
 
     ModalResult answerMessage(const MessageRequest& request) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
