@@ -21,6 +21,8 @@
 #include "app/mesh_export.h"
 #include "app/render_png.h"
 #include "app/script_runner.h"
+#include "app/shell_terminal.h"
+#include "app/document_opener.h"
 #include "app/session_script.h"
 #include "app/transcript.h"
 #include "host/dcal.h"
@@ -136,6 +138,7 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     if (const int st = setup.prepare(o, err); st != exitDone) return st;
     platform::ScriptedOperator op;
     platform::setOperator(&op);
+    DocumentOpener opener(out);
     Transcript transcript(setup.host);
     MacroSession session(setup.host, setup.library.main());
     const auto t0 = std::chrono::steady_clock::now();
@@ -165,60 +168,14 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     if (const int st = setup.prepare(o, err); st != exitDone) return st;
     platform::TerminalOperator op(in, out);
     platform::setOperator(&op);
+    DocumentOpener opener(out);
     Transcript transcript(setup.host);
     MacroSession session(setup.host, setup.library.main());
     session.afterCall = [&](int32_t) { transcript.menu(session.state()); };
     std::string error;
     if (!session.start(error)) return err << "qelvane: " << error << "\n", exitBadInput;
+    runTerminalSession(session, in, out);
     host::Host& h = setup.host;
-    bool hints = false;
-    out << "Type a point (x,y or x,y,z), a key (F1…F0, S1…S0), a value, `help`, `hints`, `finish` or `quit`.\n";
-    std::string line;
-    while (session.running()) {
-        out << menuText(h.menu(), hints) << std::flush;
-        if (!std::getline(in, line)) break;
-        const auto b = line.find_first_not_of(" \t\r"), e = line.find_last_not_of(" \t\r");
-        line = b == std::string::npos ? std::string() : line.substr(b, e - b + 1);
-        if (line.empty()) continue;
-        if (line == "quit" || line == "finish") {
-            session.call(1);
-            break;
-        }
-        if (line == "help") {
-            out << "point: x,y or x,y,z in the drawing's unit notation; key: F1…F9, F0, S1…S9, S0 or `key CODE`;\n"
-                   "value: typed at a distance, number or angle request; `hints` shows the key hints.\n";
-            continue;
-        }
-        if (line == "hints") {
-            hints = !hints;
-            continue;
-        }
-        std::string keyName = line.rfind("key ", 0) == 0 ? line.substr(4) : line;
-        const auto code = slotByName(keyName) || line.rfind("key ", 0) == 0 ? keyCodeByName(keyName) : std::nullopt;
-        host::setCurrent(&h);
-        bool ok = false;
-        if (code) {
-            ok = host::answerKey(h, *code, error);
-        } else if (h.request().kind == host::RequestKind::Point || h.request().kind == host::RequestKind::PointP) {
-            point p{0, 0, 0};
-            std::stringstream ss(line);
-            std::string part;
-            int n = 0;
-            ok = true;
-            double* c[3] = {&p.x, &p.y, &p.z};
-            while (ok && std::getline(ss, part, ',')) ok = n < 3 && todis(part.c_str(), *c[n++]);
-            ok = ok && n >= 2;
-            if (!ok) error = "expected a point x,y or x,y,z";
-            else ok = host::answerPoint(h, p, error);
-        } else {
-            ok = host::answerText(h, line, error);
-        }
-        if (!ok) {
-            out << "? " << error << "\n";
-            continue;
-        }
-        session.call(2);
-    }
     if (session.running()) session.call(1);
     transcript.end(session.lastResult());
     out << "The macro has finished.\n";

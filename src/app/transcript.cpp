@@ -125,4 +125,6 @@ void Transcript::dialog(const std::string& formName, platform::ModalResult resul
 
 void Transcript::beep(unsigned sound) { emit({{"t", "beep"}, {"sound", sound}}); }
 
+void Transcript::shellOpen(const std::string& path) { emit({{"t", "open"}, {"path", path}}); }
+
 }  // namespace app

@@ -37,6 +37,7 @@ public:
     void fileChosen(const platform::FileRequest& r, const std::optional<std::string>& path) override;
     void dialog(const std::string& formName, platform::ModalResult result) override;
     void beep(unsigned sound) override;
+    void shellOpen(const std::string& path) override;
 
 private:
     void emit(const nlohmann::ordered_json& event);

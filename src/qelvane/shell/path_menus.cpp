@@ -127,6 +127,8 @@ void PathMenuDisplay(int32_t& result) {
 void PathMenuInput() {
     MacroState& s = ms();
     if (!inputIsKey()) {
+        // A new pick: the error of an earlier one must not stand beside its result.
+        error("");
         point p = inputPointValue();
         if (s.pathSelMode == 2) {
             s.areaCorner = p;
@@ -180,6 +182,7 @@ void PathAreaInput() {
         else beep();
         return;
     }
+    error("");
     point p = inputPointValue();
     s.pathEntities->clear();
     for (const entity& ent : EntitiesInArea(s.areaCorner, p))
