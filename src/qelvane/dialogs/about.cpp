@@ -8,17 +8,21 @@ using namespace platform;
 
 namespace {
 
+// The program is distributed under the GNU General Public License, version 2 or later; the
+// terms shown must say the same and claim nothing that licence does not allow.
 const char* const terms[] = {
-    "Qelvane Macro is provided to you under licence for use with your CAD program. The licence "
-    "lets you install and use the macro on the computers on which you use that program.",
-    "You may make copies of the macro and of its reference manual for backup and for use within "
-    "your own organisation. You may not sell, rent or sub-license the macro or the manual.",
-    "The drawings, symbols and models you make with the macro are your own; no rights in them "
-    "are claimed.",
-    "The macro is provided as it is, without any warranty, express or implied, including any "
-    "warranty of fitness for a particular purpose. Check every result before you rely on it.",
-    "In no event shall the authors be liable for any damages arising from the use of, or the "
-    "inability to use, the macro, even when advised of the possibility of such damages.",
+    "Qelvane Macro is free software: you can redistribute it and/or modify it under the terms of "
+    "the GNU General Public License as published by the Free Software Foundation, either version 2 "
+    "of the License, or (at your option) any later version.",
+    "You may copy, share and sell copies of the macro and of its reference manual, changed or "
+    "unchanged, provided that you pass them on under the same licence, with their source code.",
+    "The drawings, symbols and models you make with the macro are your own; the licence claims no "
+    "rights in them.",
+    "The macro is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without "
+    "even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. Check every "
+    "result before you rely on it.",
+    "See the GNU General Public License for more details. You should have received a copy of it "
+    "with the macro; if not, see https://www.gnu.org/licenses/.",
 };
 
 }  // namespace

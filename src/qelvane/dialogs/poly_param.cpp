@@ -2,6 +2,7 @@
 #include "dialogs/poly_param.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -33,6 +34,41 @@ const char* PolygonName(int sides) {
                                             "(Heptadecagon)", "(Octakaidecagon)", "(Enneadecagon)", "(Icosagon)"};
     return sides >= 3 && sides <= 20 ? names[sides - 3] : "";
 }
+
+namespace {
+
+// The window's saved place, when there is one. The window opens centred on the host's window
+// only the first time: once the user has placed it, that place is where it opens.
+void restoreSavedPlace(platform::Form& form) {
+    constexpr int32_t none = INT32_MIN;
+    bool saved = false;
+    RestoreFormPosition(
+        form.name,
+        [&form](FormEdge e) {
+            switch (e) {
+                case FormEdge::Left: return none;
+                case FormEdge::Width: return form.width();
+                case FormEdge::Top: return form.top();
+                case FormEdge::Height: return form.height();
+            }
+            return 0;
+        },
+        [&form, &saved](FormEdge e, int32_t v) {
+            switch (e) {
+                case FormEdge::Left:
+                    if (v == none) return;
+                    saved = true;
+                    form.setLeft(v);
+                    break;
+                case FormEdge::Width: form.setWidth(v); break;
+                case FormEdge::Top: form.setTop(v); break;
+                case FormEdge::Height: form.setHeight(v); break;
+            }
+        });
+    if (saved) form.position = FormPosition::Designed;
+}
+
+}  // namespace
 
 TFmPolyParam::TFmPolyParam()
     : Form("TFmPolyParam", "FmPolyParam"),
@@ -144,7 +180,7 @@ TFmPolyParam::TFmPolyParam()
         ImageCntrY = Image1.height() / 2;
         ImageRadius = roundEven(0.45 * Image1.width());
         numSidesChange();
-        RestoreFormPosition(*this);
+        restoreSavedPlace(*this);
     };
     onResize = [this] {
         Image1.resizePicture(Image1.width(), Image1.height());
