@@ -157,6 +157,28 @@ TEST(Examples, EachRunsAloneWithItsScript) {
     }
 }
 
+// A person runs the examples one after the other with one home folder, as the manual shows,
+// and again: each sets what it relies on, whatever the one before left in the settings file.
+TEST(Examples, RunAgainWithOneHomeFolder) {
+    const fs::path home = scratch("home-shared");
+    const auto examples = app::findExamples(fs::path(QELVANE_SOURCE_DIR) / "examples");
+    std::map<std::string, int> made;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& ex : examples) {
+            SCOPED_TRACE(ex.name + " round " + std::to_string(round + 1));
+            const fs::path transcript = scratch(ex.name + "-shared.jsonl");
+            std::string out, err;
+            ASSERT_EQ(runProgram("run " + ex.drawing.string() + " --script " + ex.script.string() + " --transcript " +
+                                     transcript.string() + " --home " + home.string(),
+                                 out, err),
+                      0)
+                << err;
+            const int added = countEvents(transcript, "add");
+            if (round == 0) made[ex.name] = added;
+            else EXPECT_EQ(added, made[ex.name]);
+        }
+}
+
 TEST(Examples, ShellThroughAPipe) {
     // The handrail drawing is in feet and inches: plain numbers are inches (32 drawing units).
     const std::string drawing = (fs::path(QELVANE_SOURCE_DIR) / "examples" / "handrail" / "drawing.json").string();

@@ -4,11 +4,16 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/document_opener.h"
+#include "platform/dialogs.h"
 #include "app/file_io.h"
 #include "app/macro_library.h"
 #include "app/macro_session.h"
@@ -122,6 +127,415 @@ TEST(MacroRun, MainIsTheOnlyExport) {
     while (in >> addr >> type >> name)
         if (type != "A" && type != "a") names.push_back(name);  // version-script nodes are absolute
     EXPECT_EQ(names, std::vector<std::string>{"Main"});
+}
+
+}  // namespace
+
+// Whole sessions through the program: a drawing and a script in; the transcript, the saved
+// drawing and what the program printed out. Runs that share a home folder share what the
+// macro remembers between sessions.
+namespace {
+
+using Points = std::vector<std::array<double, 3>>;
+
+struct Session {
+    int status = -1;
+    std::string out, err;
+    std::vector<json> events;
+    json saved;
+    fs::path savedPath;
+
+    std::vector<json> of(const std::string& kind) const {
+        std::vector<json> r;
+        for (const json& e : events)
+            if (e["t"] == kind) r.push_back(e);
+        return r;
+    }
+    // The corners of every polygon the macro added, in order.
+    std::vector<Points> polygons() const {
+        std::vector<Points> r;
+        for (const json& e : of("add"))
+            if (e["kind"] == 14) r.push_back(e["points"].get<Points>());
+        return r;
+    }
+    json lastMenu() const {
+        const auto menus = of("menu");
+        return menus.empty() ? json() : menus.back();
+    }
+    json label(const std::string& key) const {
+        for (const json& l : lastMenu()["labels"])
+            if (l["key"] == key) return l;
+        return json();
+    }
+    // A drawing-wide attribute of the saved drawing.
+    json attribute(const std::string& name) const {
+        if (saved.contains("attributes"))
+            for (const json& a : saved["attributes"])
+                if (a["name"] == name) return a;
+        return json();
+    }
+};
+
+int sessionCount = 0;
+
+// Runs `qelvane run` (or `shell` with input) without a display, so nothing is launched.
+Session runSession(const std::string& drawing, const std::string& script, const fs::path& home,
+                   const std::string& command = "run", const std::string& input = "") {
+    const std::string tag = "session" + std::to_string(++sessionCount);
+    Session s;
+    const fs::path scriptFile = scratch(tag + ".script"), transcript = scratch(tag + ".jsonl");
+    const fs::path outFile = scratch(tag + ".out"), errFile = scratch(tag + ".err"), inFile = scratch(tag + ".in");
+    s.savedPath = scratch(tag + "-saved.json");
+    std::string why;
+    app::writeFileAtomic(scriptFile.string(), script, why);
+    app::writeFileAtomic(inFile.string(), input, why);
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QELVANE_PROGRAM) + " " + command + " " +
+                      drawing + " --home " + home.string() + " --transcript " + transcript.string() + " --save " +
+                      s.savedPath.string();
+    if (command == "run") cmd += " --script " + scriptFile.string();
+    cmd += " <" + inFile.string() + " >" + outFile.string() + " 2>" + errFile.string();
+    const int raw = std::system(cmd.c_str());
+    s.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    app::readWholeFile(outFile.string(), s.out, why);
+    app::readWholeFile(errFile.string(), s.err, why);
+    std::string text;
+    if (app::readWholeFile(transcript.string(), text, why)) s.events = jsonLines(text);
+    if (app::readWholeFile(s.savedPath.string(), text, why)) s.saved = json::parse(text, nullptr, false);
+    return s;
+}
+
+fs::path writeDrawing(const std::string& name, const std::string& text) {
+    const fs::path p = scratch(name + ".json");
+    std::string why;
+    app::writeFileAtomic(p.string(), text, why);
+    return p;
+}
+
+void expectSamePolygons(const std::vector<Points>& a, const std::vector<Points>& b,
+                        const std::array<double, 3>& shift = {0, 0, 0}) {
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size()) << "polygon " << i;
+        for (size_t k = 0; k < a[i].size(); ++k)
+            for (int c = 0; c < 3; ++c) ASSERT_NEAR(a[i][k][c] + shift[c], b[i][k][c], 1e-6) << "polygon " << i;
+    }
+}
+
+// Two square profiles A (64 wide, x -1064..-1000) and B (32 wide, x -2032..-2000), and two
+// lines of the same length as paths, L1 along y 0 and L2 along y 3000.
+const char* const kProfilesDrawing = R"({"format":"qelvane-drawing","version":1,
+ "settings":{"unitStyle":5,"angleStyle":1,"zBase":0,"zHeight":96},
+ "layers":["Default"],
+ "entities":[
+  {"kind":"polygon","plypnt":[[-1064,-32,0],[-1000,-32,0],[-1000,32,0],[-1064,32,0]]},
+  {"kind":"polygon","plypnt":[[-2032,-16,0],[-2000,-16,0],[-2000,16,0],[-2032,16,0]]},
+  {"kind":"line","linpt1":[0,0,0],"linpt2":[960,0,0]},
+  {"kind":"line","linpt1":[0,3000,0],"linpt2":[960,3000,0]}]})";
+
+// Profile A taken with its lower left corner as reference point.
+const char* const kTakeA = "key F1\npoint -1000,0\npoint -1064,-32\nexpect title \"Qelvane Path\"\n";
+
+TEST(SessionMemory, PreviousProfileComesBackAsItWasTaken) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> runs;  // the runs between the first and the last
+    };
+    const Case cases[] = {
+        {"a new profile taken", {"key F1\npoint -2000,0\npoint -2032,-16\nkey S7\n"}},
+        {"a pick cancelled at its reference point", {"key F1\npoint -2000,0\nkey S0\n"}},
+        {"an area holding nothing", {"key F3\npoint -5000,-5000\npoint -4900,-4900\nkey S0\n"}},
+        {"the session ended during a pick", {"key F1\npoint -2000,0\nexpect prompt \"Select Reference Point for Profile\"\n", ""}},
+    };
+    const std::string sweepL1 = "key F7 off\nkey F1\npoint 480,0\n", sweepL2 = "key F7 off\nkey F1\npoint 480,3000\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = scratch(std::string("home-prev-") + std::to_string(sessionCount));
+        const Session first = runSession(writeDrawing("profiles", kProfilesDrawing).string(),
+                                         std::string(kTakeA) + sweepL1, home);
+        ASSERT_EQ(first.status, 0) << first.err;
+        fs::path drawing = first.savedPath;
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            const bool last = i + 1 == c.runs.size();
+            const Session s = runSession(drawing.string(),
+                                         c.runs[i] + (last ? "key F0\nexpect title \"Qelvane Path\"\n" + sweepL2 : ""), home);
+            ASSERT_EQ(s.status, 0) << s.err;
+            if (last) {
+                // Profile A swept along L2 exactly as it was along L1: same reference point.
+                expectSamePolygons(first.polygons(), s.polygons(), {0, 3000, 0});
+            }
+            drawing = s.savedPath;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A 4" x 4" rectangle by parameters (decimal inches), the confirmation dialog off, caps on.
+const char* const kSquareProfile =
+    "key F9\ndialog TFmPolyParam\n  click rbRectangle\n  set dceWidth 4\n  set dceHeight 4\nend\n"
+    "expect title \"Qelvane Path\"\nkey F7 off\nkey S1 on\n";
+const char* const kEmptyDrawing = R"({"format":"qelvane-drawing","version":1,
+ "settings":{"unitStyle":5,"angleStyle":1,"zBase":0,"zHeight":96},"layers":["Default"],"entities":[]})";
+
+bool degenerate(const Points& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto &a = p[i], &b = p[(i + 1) % p.size()];
+        if (std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-9) return true;
+    }
+    return p.size() < 3;
+}
+
+TEST(SessionTracing, RepeatedPointsAreDroppedAndClosingNeedsThreePoints) {
+    const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+    const struct {
+        const char* name;
+        std::string trace, reference;  // the same path traced cleanly
+        int beeps;
+    } cases[] = {
+        {"a double click", "point 0,0\npoint 960,0\npoint 960,0\npoint 960,960\n",
+         "point 0,0\npoint 960,0\npoint 960,960\n", 1},
+        {"the first point clicked again closes", "point 0,0\npoint 960,0\npoint 960,960\npoint 0,0\n",
+         "point 0,0\npoint 960,0\npoint 960,960\nkey F0\n", 0},
+        {"a click on the first of two points", "point 0,0\npoint 960,0\npoint 0,0\npoint 960,960\n",
+         "point 0,0\npoint 960,0\npoint 960,960\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = std::string(kSquareProfile) + "key F4\n";
+        const Session s = runSession(drawing, head + c.trace + "key S0\n", scratch("home-trace"));
+        const Session ref = runSession(drawing, head + c.reference + "key S0\n", scratch("home-trace"));
+        ASSERT_EQ(s.status, 0) << s.err;
+        ASSERT_EQ(ref.status, 0) << ref.err;
+        EXPECT_EQ(static_cast<int>(s.of("beep").size()) - static_cast<int>(ref.of("beep").size()), c.beeps);
+        for (const Points& p : s.polygons()) EXPECT_FALSE(degenerate(p));
+        expectSamePolygons(ref.polygons(), s.polygons());
+    }
+    // Two points closed with F0 would run out and straight back: Complete refuses.
+    const Session two = runSession(drawing,
+                                   std::string(kSquareProfile) +
+                                       "key F4\npoint 0,0\npoint 960,0\nkey F0\nkey S0\n"
+                                       "expect title \"Trace Path\"\nexpect error \"A closed path needs three points\"\n"
+                                       "expect entities 0\n",
+                                   scratch("home-trace"));
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_FALSE(two.of("beep").empty());
+}
+
+TEST(SessionMemory, NoTwistIsKeptForTheNextSession) {
+    const fs::path home = scratch("home-twist");
+    const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+    const Session first = runSession(drawing,
+                                     std::string(kSquareProfile) +
+                                         "key S4\nkey F3\nkey F3\nexpect title \"Twist\"\nkey F1\nkey S0\n",
+                                     home);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.label("S4")["on"], false);
+    const Session second = runSession(drawing, kSquareProfile, home);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.label("S4")["on"], false) << "the twist came back";
+}
+
+// A line from (0,0) to (960,0), base 0 and height 96, swept with Verticals and At Z-Base.
+const char* const kPostDrawing = R"({"format":"qelvane-drawing","version":1,
+ "settings":{"unitStyle":5,"angleStyle":1,"zBase":0,"zHeight":96},"layers":["Default"],
+ "entities":[{"kind":"line","linpt1":[0,0,0],"linpt2":[960,0,96]}]})";
+
+TEST(SessionEnlargement, IgnoredWithVerticalsAndBaseMeansFactorOne) {
+    const std::string drawing = writeDrawing("post", kPostDrawing).string();
+    const std::string zChoice = "key F9\nkey F0\nexpect label:F0 \"Verticals\"\nkey S0\n";
+    const std::string enlarge = "key S3\nkey F2\ntype 2\nkey S0\n";
+    const Session plain = runSession(drawing, std::string(kSquareProfile) + zChoice + "key F1\npoint 480,0\n",
+                                     scratch("home-enl-plain"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const struct {
+        const char* name;
+        std::string run;
+    } cases[] = {
+        {"warning accepted", "key F1\npoint 480,0\nanswer OK \"Enlargement setting will be ignored\"\n"},
+        {"through the confirm dialog", "key F7 on\nkey F1\npoint 480,0\ndialog TfmConfirmParam\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session s = runSession(drawing, std::string(kSquareProfile) + zChoice + enlarge + c.run,
+                                     scratch(std::string("home-enl-") + std::to_string(sessionCount)));
+        ASSERT_EQ(s.status, 0) << s.err;
+        expectSamePolygons(plain.polygons(), s.polygons());
+        // The setting itself stays for later sweeps.
+        EXPECT_NE(s.label("S3")["hint"].get<std::string>().find("(1 --> 2)"), std::string::npos);
+    }
+}
+
+TEST(SessionConfirm, UntouchedNegativeValuesComeBackNegative) {
+    const std::string drawing = writeDrawing("below", R"({"format":"qelvane-drawing","version":1,
+ "settings":{"unitStyle":5,"angleStyle":1,"zBase":-96,"zHeight":96},"layers":["Default"],"entities":[]})")
+                                    .string();
+    const Session s = runSession(drawing,
+                                 std::string(kSquareProfile) +
+                                     "key S4\nkey S6\ntype -30\nkey S0\nkey F7 on\nkey F4\nkey F1\n"
+                                     "point 0,0\npoint 960,0\nkey S0\ndialog TfmConfirmParam\nend\n",
+                                 scratch("home-negative"));
+    ASSERT_EQ(s.status, 0) << s.err;
+    ASSERT_FALSE(s.polygons().empty());
+    // The square (corners 64 from its centre, turned 30 degrees) stays below zero around Z -96.
+    for (const Points& p : s.polygons())
+        for (const auto& c : p) {
+            EXPECT_LT(c[2], 0);
+            EXPECT_GT(c[2], -96 - 64 * std::sqrt(2.0) - 1e-6);
+        }
+    EXPECT_NEAR(s.attribute("vqQelStrtRot")["value"].get<double>(), -M_PI / 6, 1e-9);
+    EXPECT_TRUE(s.attribute("vqQelTraceZ").is_null()) << "the trace kept the drawing's Z base";
+}
+
+TEST(SessionDialogs, TypedLengthReadsTheSameWithEnterAndWithOk) {
+    const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+    const std::string head = "key F9\ndialog TFmPolyParam\n  click rbCircle\n  set dceCircRad 3.123456\n";
+    const struct {
+        const char* name;
+        std::string close;
+    } cases[] = {{"OK clicked", "  click btnOK\n"}, {"Enter", "  press dceCircRad Enter\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session s = runSession(drawing, head + c.close + "end\nexpect title \"Qelvane Path\"\n",
+                                     scratch("home-typed"));
+        ASSERT_EQ(s.status, 0) << s.err;
+        EXPECT_NEAR(s.attribute("vqQelCircRad")["value"].get<double>(), 3.123456 * 32, 1e-9);
+    }
+}
+
+TEST(SessionDialogs, TerminalCancelPutsTheThicknessBack) {
+    const std::string drawing = writeDrawing("profiles", kProfilesDrawing).string();
+    const Session s = runSession(drawing, "", scratch("home-cancel"), "shell",
+                                 "F9\nclick rbCircle\nset dceCircRad 1\nok\nF1\n15,0\n"
+                                 "set dceThickness 0.5\ncancel\nfinish\n");
+    ASSERT_EQ(s.status, 0) << s.err << s.out;
+    ASSERT_FALSE(s.of("dialog").empty());
+    EXPECT_EQ(s.of("dialog").back()["result"], "Cancel");
+    EXPECT_TRUE(s.polygons().empty());
+    EXPECT_EQ(s.label("S5")["on"], false) << "the previewed thickness stayed";
+}
+
+}  // namespace
+
+namespace {
+
+// The extent of the polygons along one axis.
+double extent(const std::vector<Points>& polys, int axis) {
+    double lo = 1e300, hi = -1e300;
+    for (const Points& p : polys)
+        for (const auto& c : p) {
+            lo = std::min(lo, c[axis]);
+            hi = std::max(hi, c[axis]);
+        }
+    return hi - lo;
+}
+
+TEST(SessionWindows, PreviewControlsFromAScript) {
+    const std::string drawing = writeDrawing("profiles", kProfilesDrawing).string();
+    const fs::path symbol = scratch("saved-rect.dsf");
+    fs::remove(symbol);
+    // A rectangle 4" wide and 2" high, swept along L1 (along x): its width lies across the path.
+    const std::string head =
+        "key F9\ndialog TFmPolyParam\n  click rbRectangle\n  set dceWidth 4\n  set dceHeight 2\nend\n"
+        "key F7 off\n";
+    const Session plain = runSession(drawing, head + "key F1\npoint 480,0\n", scratch("home-window"));
+    const Session turned = runSession(drawing,
+                                      head + "window TFmProfile\n  click cbRotate90\n  click btnSaveSymbol\nend\n"
+                                             "choose " + symbol.string() + "\nkey F1\npoint 480,0\n",
+                                      scratch("home-window"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(turned.status, 0) << turned.err;
+    EXPECT_NEAR(extent(plain.polygons(), 1), extent(turned.polygons(), 2), 1e-6);
+    EXPECT_NEAR(extent(plain.polygons(), 2), extent(turned.polygons(), 1), 1e-6);
+    EXPECT_NE(extent(plain.polygons(), 1), extent(plain.polygons(), 2));
+    EXPECT_TRUE(fs::exists(symbol));
+    // A window that is not on the screen fails the line.
+    const Session missing = runSession(drawing, "window TfmEnlargeProfile\n  click btnReverse\nend\n",
+                                       scratch("home-window"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("line 1: no window TfmEnlargeProfile"), std::string::npos) << missing.err;
+}
+
+TEST(SessionDialogs, PressTakesKeyNames) {
+    const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+    const Session s = runSession(drawing,
+                                 "key F9\ndialog TFmPolyParam\n  click rbPolygon\n  set dcePlyRadius 2\n"
+                                 "  press seNumSides Up\n  press rgPortion Down\n  press dcePlyRadius End\n"
+                                 "  press dcePlyRadius F1\n  press btnOK Enter\nend\nexpect title \"Qelvane Path\"\n",
+                                 scratch("home-keys"));
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.attribute("vqQelPlyNSid")["value"], 9);   // 8 and one step up
+    EXPECT_EQ(s.attribute("vqQelPortion")["value"], 1);   // Complete, one down: Top Half
+}
+
+TEST(SessionHelp, ViewHelpWithoutADisplayPrintsAndRecordsTheManual) {
+    const Session s = runSession("", "", scratch("home-help"), "shell", "S9\nclick btnHelp\nclick Button1\nfinish\n");
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto opened = s.of("open");
+    ASSERT_EQ(opened.size(), 1u) << s.out;
+    const std::string path = opened[0]["path"];
+    EXPECT_NE(path.find("QelvaneMacro.pdf"), std::string::npos);
+    EXPECT_NE(s.out.find("no display to show it on; the document is " + path), std::string::npos) << s.out;
+}
+
+TEST(SessionHelp, DocumentOpenerLaunchesOnlyWithADisplay) {
+    for (const bool display : {true, false}) {
+        std::ostringstream out;
+        std::vector<std::string> launched;
+        {
+            app::DocumentOpener opener(out, [&](const std::string& p) { return launched.push_back(p), true; }, display);
+            platform::ShellOpen("/tmp/manual.pdf");
+        }
+        EXPECT_EQ(launched.size(), display ? 1u : 0u);
+        EXPECT_NE(out.str().find("/tmp/manual.pdf"), std::string::npos);
+    }
+}
+
+TEST(SessionTerminal, FunctionKeySequencesHelpCountsAndErrors) {
+    const std::string drawing = writeDrawing("profiles", kProfilesDrawing).string();
+    // The terminal's F9 (ESC [ 20 ~) opens Circle/Plygn, its F7 (ESC [ 18 ~) switches the
+    // confirmation off; a pick far from everything, a good one, then Shift+F2 (ESC [ 1 ; 2 Q).
+    const Session s = runSession(drawing, "", scratch("home-terminal"), "shell",
+                                 "help\n\x1b[20~\nclick rbCircle\nset dceCircRad 1\nok\n\x1b[18~\nF1\n"
+                                 "500,500\n15,0\n\x1b[1;2Q\nfinish\n");
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("a plain number means inches"), std::string::npos) << s.out;
+    const auto menus = s.of("menu");
+    ASSERT_GE(menus.size(), 5u);
+    const json &miss = menus[menus.size() - 4], &pick = menus[menus.size() - 3], &shifted = menus[menus.size() - 2];
+    EXPECT_EQ(miss["title"], "Qelvane Path");
+    EXPECT_EQ(miss["error"], "The point entered is too far from an entity");
+    EXPECT_EQ(pick["error"], "") << "the miss hangs on after the good pick";
+    EXPECT_EQ(shifted["labels"][11]["key"], "S2");
+    EXPECT_EQ(shifted["labels"][11]["on"], true);
+    const size_t made = s.of("add").size();
+    ASSERT_GT(made, 0u);
+    EXPECT_NE(s.out.find("made " + std::to_string(made) + " entities"), std::string::npos) << s.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SessionDialogs, ParametersDialogOpensWhereItWasLeft) {
+    const fs::path home = scratch("home-place");
+    fs::create_directories(home / "support" / "quillmoor");
+    const fs::path shared = home / "support" / "quillmoor" / "quillmoor.ini";
+    std::string why;
+    ASSERT_TRUE(app::writeFileAtomic(shared.string(),
+                                     "[Qelvane]\nFmPolyParam-left=40\nFmPolyParam-width=360\n"
+                                     "FmPolyParam-top=50\nFmPolyParam-height=480\n",
+                                     why));
+    const Session s = runSession(writeDrawing("empty", kEmptyDrawing).string(),
+                                 "key F9\ndialog TFmPolyParam\n  click rbCircle\n  set dceCircRad 1\nend\n", home);
+    ASSERT_EQ(s.status, 0) << s.err;
+    // The dialog stores its place as it closes: it opened, and stayed, where it was left.
+    std::string text;
+    ASSERT_TRUE(app::readWholeFile(shared.string(), text, why));
+    for (const char* kept : {"FmPolyParam-left=40", "FmPolyParam-top=50", "FmPolyParam-width=360"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
 }
 
 }  // namespace

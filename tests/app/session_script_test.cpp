@@ -80,6 +80,11 @@ TEST(SessionScript, BadLinesNameTheirLineNumber) {
         {"# ok\nfly 1\n", "line 2:"},
         {"finish now\n", "line 1:"},
         {"type\n", "line 1:"},
+        {"dialog Form\n press a Enterr\nend\n", "line 2:"},
+        {"key 330 on\n", "line 1:"},
+        {"key F7 maybe\n", "line 1:"},
+        {"answer No if asked\n", "line 1:"},
+        {"window TFmProfile\n click cbRotate90\n", "line 1:"},
     };
     for (const auto& c : cases) {
         std::vector<app::ScriptLine> s;
@@ -87,6 +92,41 @@ TEST(SessionScript, BadLinesNameTheirLineNumber) {
         EXPECT_FALSE(app::parseScript(c.text, s, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " -> " << error;
     }
+}
+
+// The additions: keys by name in a block, keys wanted on or off, optional answers, windows.
+TEST(SessionScript, ReadsKeyNamesStatesOptionalAnswersAndWindows) {
+    const std::string text =
+        "dialog TFmPolyParam\n"
+        "  press seNumSides Up\n"
+        "  press dceWidth delete\n"
+        "  press rgPortion F12\n"
+        "  press dceWidth \" \"\n"
+        "end\n"
+        "key F7 off\n"
+        "key s1 on\n"
+        "answer No \"twist settings\" if asked\n"
+        "window TFmProfile\n"
+        "  click cbRotate90\n"
+        "end\n";
+    std::vector<app::ScriptLine> s;
+    std::string error;
+    ASSERT_TRUE(app::parseScript(text, s, error)) << error;
+    ASSERT_EQ(s.size(), 5u);
+    ASSERT_EQ(s[0].actions.size(), 4u);
+    EXPECT_EQ(s[0].actions[1].value, "delete");
+    EXPECT_EQ(s[0].actions[3].value, " ");
+    EXPECT_EQ(s[1].key, 321);
+    EXPECT_EQ(s[1].wantOn, false);
+    EXPECT_EQ(s[1].keySlot, 7);
+    EXPECT_EQ(s[2].wantOn, true);
+    EXPECT_EQ(s[2].keySlot, 11);
+    EXPECT_TRUE(s[3].ifAsked);
+    EXPECT_EQ(s[3].text, "twist settings");
+    EXPECT_EQ(s[4].kind, app::ScriptLine::Window);
+    EXPECT_EQ(s[4].dialogName, "TFmProfile");
+    EXPECT_TRUE(s[4].isInput());
+    ASSERT_EQ(s[4].actions.size(), 1u);
 }
 
 }  // namespace

@@ -236,3 +236,21 @@ TEST_F(PolyParam, HalfPortionsShowOnlyTheirSide) {
         }
     }
 }
+
+TEST_F(PolyParam, OpensWhereItWasLastPlaced) {
+    {
+        TFmPolyParam first;  // no saved place yet: centred on the host's window
+        first.show();
+        const platform::Rect on = platform::hostWindowRect();
+        EXPECT_EQ(first.left(), on.left + (on.width - first.width()) / 2);
+        first.hide();
+    }
+    StoreFormPosition("FmPolyParam", 40, 400, 50, 500);
+    TFmPolyParam dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.left(), 40);
+    EXPECT_EQ(dlg.top(), 50);
+    EXPECT_EQ(dlg.width(), 400);
+    EXPECT_EQ(dlg.height(), 500);
+    dlg.hide();
+}

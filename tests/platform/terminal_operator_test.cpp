@@ -1,6 +1,7 @@
 // The terminal operator: what a person sees and what typed lines do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/event_log.h"
@@ -46,4 +47,22 @@ TEST(TerminalOperator, DialogCommandsActOnTheForm) {
     setOperator(&quiet);
     EXPECT_EQ(g.showModal(), ModalResult::Cancel);  // end of input closes it
     setOperator(nullptr);
+}
+
+// Keys by name act as a person's keys; `cancel` is the Cancel button, as Esc is.
+TEST(TerminalOperator, NamedKeysAndCancelButton) {
+    EventLog log;
+    LoggedForm f(log);
+    f.ed.setText("old");
+    std::istringstream in("press se Up\npress se Up\npress cbx Down\npress rg Down\npress ed Delete\npress ed F5\ncancel\n");
+    std::ostringstream out;
+    TerminalOperator op(in, out);
+    setOperator(&op);
+    EXPECT_EQ(f.showModal(), ModalResult::Cancel);
+    setOperator(nullptr);
+    EXPECT_EQ(f.se.value(), 3);  // 1 (its minimum) stepped up twice
+    EXPECT_EQ(f.cbx.itemIndex(), 0);
+    EXPECT_EQ(f.rg.itemIndex(), 0);
+    EXPECT_EQ(f.ed.text(), "");  // entered by keyboard: the whole text was selected
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "btnCancel:click"), 1) << out.str();
 }
