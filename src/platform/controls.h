@@ -86,6 +86,7 @@ public:
     RadioGroup(Control* parent, std::string name, std::string caption = {});
     std::vector<std::string> items;
     int columns = 1;
+    bool wordWrap = false;  // an item wider than its column goes on in a second line
     int itemIndex() const { return itemIndex_; }
     // Kept within -1 .. items-1; fires onClick when the index changes.
     void setItemIndex(int index);

@@ -143,10 +143,30 @@ struct Painter {
                     int n = static_cast<int>(rg.items.size());
                     int cols = std::max(1, rg.columns), rows = std::max(1, (n + cols - 1) / cols);
                     int rowH = std::max(th, (h - th - 6) / rows), colW = (w - 16) / cols;
+                    // Wrapped items take the lines they need; the rows share what is left.
+                    std::vector<std::vector<std::string>> itemLines;
+                    int spare = h - th - 6;
                     for (int i = 0; i < n; ++i) {
-                        int ix = x + 8 + (i / rows) * colW, iy = y + th + 2 + (i % rows) * rowH + (rowH - 13) / 2;
-                        radio(ix, iy, i == rg.itemIndex(), en);
-                        text(ix + 17, iy + (13 - th) / 2, rg.items[i], f, ctl, en);
+                        itemLines.push_back(rg.wordWrap ? wrap(rg.items[i], f, colW - 17) : std::vector<std::string>{rg.items[i]});
+                        if (i < rows) spare -= static_cast<int>(itemLines.back().size()) * th;
+                    }
+                    const int gap = std::max(0, spare / std::max(1, rows));
+                    int iy = y + th + 2, column = 0;
+                    for (int i = 0; i < n; ++i) {
+                        if (i / rows != column) {
+                            column = i / rows;
+                            iy = y + th + 2;
+                        }
+                        const int lines = static_cast<int>(itemLines[i].size());
+                        const int itemH = rg.wordWrap ? lines * th + gap : rowH;
+                        int ix = x + 8 + column * colW, ry = iy + (itemH - 13) / 2;
+                        radio(ix, ry, i == rg.itemIndex(), en);
+                        int ty = iy + (itemH - lines * th) / 2;
+                        for (const auto& line : itemLines[i]) {
+                            text(ix + 17, ty, line, f, ctl, en);
+                            ty += th;
+                        }
+                        iy += itemH;
                     }
                 }
                 break;

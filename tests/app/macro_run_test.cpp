@@ -163,7 +163,8 @@ struct Session {
         return menus.empty() ? json() : menus.back();
     }
     json label(const std::string& key) const {
-        for (const json& l : lastMenu()["labels"])
+        const json menu = lastMenu();
+        for (const json& l : menu["labels"])
             if (l["key"] == key) return l;
         return json();
     }
@@ -447,8 +448,12 @@ TEST(SessionWindows, PreviewControlsFromAScript) {
                                       scratch("home-window"));
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(turned.status, 0) << turned.err;
-    EXPECT_NEAR(extent(plain.polygons(), 1), extent(turned.polygons(), 2), 1e-6);
-    EXPECT_NEAR(extent(plain.polygons(), 2), extent(turned.polygons(), 1), 1e-6);
+    // Save as Symbol first adds the rectangle it writes to the drawing; then the sweep.
+    std::vector<Points> swept = turned.polygons();
+    ASSERT_EQ(swept.size(), plain.polygons().size() + 1);
+    swept.erase(swept.begin());
+    EXPECT_NEAR(extent(plain.polygons(), 1), extent(swept, 2), 1e-6);
+    EXPECT_NEAR(extent(plain.polygons(), 2), extent(swept, 1), 1e-6);
     EXPECT_NE(extent(plain.polygons(), 1), extent(plain.polygons(), 2));
     EXPECT_TRUE(fs::exists(symbol));
     // A window that is not on the screen fails the line.

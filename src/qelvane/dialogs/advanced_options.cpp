@@ -105,6 +105,8 @@ TfmAdvanced::TfmAdvanced()
     position = FormPosition::HostCenter;
     setBounds(0, 0, 444, 391);
 
+    // The first item is wider than the group that two of them fit side by side in: it wraps.
+    rgPflWdw.wordWrap = rgEnlWdw.wordWrap = true;
     rgPflWdw.items = windowItems;
     rgPflWdw.setBounds(8, 8, 210, 100);
     rgPflWdw.setItemIndex(0);

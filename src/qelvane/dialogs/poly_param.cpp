@@ -17,11 +17,14 @@ constexpr double kPi = std::numbers::pi;
 
 int roundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-TDcadEdit& fieldAt(Form& f, const char* name, const char* caption, int x, int y, int w) {
+// A caption sized to its text and the field after it, at x + labelColumn (the captions of one
+// column share it, so the fields line up).
+TDcadEdit& fieldAt(Form& f, const char* name, const char* caption, int x, int y, int w, int labelColumn = 62) {
     Label& l = f.make<Label>(std::string("lbl") + name, caption);
-    l.setBounds(x, y + 3, 60, 14);
+    l.setLeft(x);
+    l.setTop(y + 3);
     TDcadEdit& e = f.make<TDcadEdit>(name, FieldType::Distance, false);
-    e.setBounds(x + 62, y, w, 21);
+    e.setBounds(x + std::max(labelColumn, l.width() + 4), y, w, 21);
     return e;
 }
 
@@ -74,15 +77,15 @@ TFmPolyParam::TFmPolyParam()
     : Form("TFmPolyParam", "FmPolyParam"),
       rbCircle(make<RadioButton>("rbCircle", "Circle")),
       dceCircRad(fieldAt(*this, "dceCircRad", "Radius", 20, 30, 90)),
-      dceDiam(fieldAt(*this, "dceDiam", "Diameter", 176, 30, 80)),
+      dceDiam(fieldAt(*this, "dceDiam", "Diameter", 176, 30, 76, 72)),
       rbPolygon(make<RadioButton>("rbPolygon", "Regular Polygon")),
       seNumSides(make<SpinEdit>("seNumSides")),
       lblShape(make<Label>("lblShape", "()")),
       dcePlyRadius(fieldAt(*this, "dcePlyRadius", "Radius", 20, 112, 90)),
-      dceSideLen(fieldAt(*this, "dceSideLen", "Side Length", 176, 112, 80)),
+      dceSideLen(fieldAt(*this, "dceSideLen", "Side Length", 176, 112, 76, 72)),
       rbRectangle(make<RadioButton>("rbRectangle", "Rectangle")),
       dceWidth(fieldAt(*this, "dceWidth", "Width", 20, 172, 90)),
-      dceHeight(fieldAt(*this, "dceHeight", "Height", 176, 172, 80)),
+      dceHeight(fieldAt(*this, "dceHeight", "Height", 176, 172, 76, 72)),
       rgPortion(make<RadioGroup>("rgPortion", "Portion")),
       Image1(make<Image>("Image1")),
       btnOK(make<Button>("btnOK", "OK")),
