@@ -339,10 +339,10 @@ TEST(SessionMemory, NoTwistIsKeptForTheNextSession) {
     EXPECT_EQ(second.label("S4")["on"], false) << "the twist came back";
 }
 
-// A line from (0,0) to (960,0), base 0 and height 96, swept with Verticals and At Z-Base.
+// A flat line from (0,0) to (960,0) (base and height 0), swept with Verticals and At Z-Base.
 const char* const kPostDrawing = R"({"format":"qelvane-drawing","version":1,
  "settings":{"unitStyle":5,"angleStyle":1,"zBase":0,"zHeight":96},"layers":["Default"],
- "entities":[{"kind":"line","linpt1":[0,0,0],"linpt2":[960,0,96]}]})";
+ "entities":[{"kind":"line","linpt1":[0,0,0],"linpt2":[960,0,0]}]})";
 
 TEST(SessionEnlargement, IgnoredWithVerticalsAndBaseMeansFactorOne) {
     const std::string drawing = writeDrawing("post", kPostDrawing).string();
