@@ -210,8 +210,11 @@ TEST(TraceMenus, SquareClosedOnItsFirstPointIsClosedOnComplete) {
     MacroDriver d;
     startTrace(d);
     for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}) d.point(x, y);
+    // The click on the first point closes the trace; it is no fifth pick on top of the first.
+    EXPECT_EQ(d.state().tracePicks->size(), 4u);
+    EXPECT_NE(d.state().traceClosed, 0);
+    EXPECT_TRUE(d.beeps.empty());
     d.key("S0");
     EXPECT_EQ(d.state().state, stPathMenu);
-    EXPECT_EQ(d.state().traceClosed, 1);
     EXPECT_FALSE(d.added().empty());
 }
