@@ -503,10 +503,14 @@ TEST(SessionTerminal, FunctionKeySequencesHelpCountsAndErrors) {
     // The terminal's F9 (ESC [ 20 ~) opens Circle/Plygn, its F7 (ESC [ 18 ~) switches the
     // confirmation off; a pick far from everything, a good one, then Shift+F2 (ESC [ 1 ; 2 Q).
     const Session s = runSession(drawing, "", scratch("home-terminal"), "shell",
-                                 "help\n\x1b[20~\nclick rbCircle\nset dceCircRad 1\nok\n\x1b[18~\nF1\n"
+                                 "help\n\x1b[20~\nclick rbCircle\nset dceCircRad 1\nok\nwindows\n"
+                                 "window TFmProfile click cbVertFlip\nwindow TFmProfile\n\x1b[18~\nF1\n"
                                  "500,500\n15,0\n\x1b[1;2Q\nfinish\n");
     ASSERT_EQ(s.status, 0) << s.err;
     EXPECT_NE(s.out.find("a plain number means inches"), std::string::npos) << s.out;
+    // The preview beside the menu is listed and its mirror box is checked from the terminal.
+    EXPECT_NE(s.out.find("  TFmProfile \"Section Profile\""), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("cbVertFlip (check box) [x] Vertical Mirror"), std::string::npos) << s.out;
     const auto menus = s.of("menu");
     ASSERT_GE(menus.size(), 5u);
     const json &miss = menus[menus.size() - 4], &pick = menus[menus.size() - 3], &shifted = menus[menus.size() - 2];
