@@ -38,6 +38,10 @@ constexpr int32_t layer = 4;
 constexpr int32_t symbol = 5;
 }  // namespace addr_page
 
+// Group numbers a drawing file may give; the groups the session closes afterwards count on
+// from the highest, far from overflow. Group 0 is no group: such an entity stands alone.
+constexpr int32_t largestGroup = 1000000000;
+
 struct Symbol {
     sym_type rec{};
     std::vector<entity> entities;           // in order; kept in the drawing under owner id
@@ -80,7 +84,8 @@ public:
     void clearLayer(const lgl_addr& layer);           // erases its entities
     void removeLayer(const lgl_addr& layer);          // a temporary layer; not the current one
 
-    // Groups: every entity belongs to one. stopgroup() closes the group being added to.
+    // Groups: an entity added belongs to the open group; setGroup may put it in another, or in
+    // none (0). stopgroup() closes the group being added to.
     int32_t groupOf(const lgl_addr& addr) const;
     void setGroup(const lgl_addr& addr, int32_t group);
     void closeGroup();
