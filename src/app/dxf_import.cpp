@@ -373,11 +373,39 @@ private:
     // A reference in the drawing: its entities, with those of its nested references and
     // arrays, form one group.
     void explodeTop(const BlockInsert& ins, const Raw& from) {
+        if (!failure.empty()) return;
+        std::map<std::pair<std::string, int>, size_t> known;
+        exploded_ += piecesOf(ins, 0, known);
+        if (exploded_ > host::largestExploded)
+            return fail("block references would make more than " + std::to_string(host::largestExploded) +
+                        " entities");
         d_.closeGroup();
         grouped_ = true;
         explode(ins, identityMatrix(), 0, from);
         grouped_ = false;
         d_.closeGroup();
+    }
+
+    // What a reference would make, its arrays and nesting followed as explode follows them:
+    // entities, and the references placed (each is work too), counted to just past the limit.
+    size_t piecesOf(const BlockInsert& ins, int depth, std::map<std::pair<std::string, int>, size_t>& known) const {
+        const auto it = blocks_.find(ins.block);
+        if (it == blocks_.end() || depth >= kMaxInsertDepth) return 0;
+        const long copies = static_cast<long>(ins.cols) * ins.rows;
+        if (copies > kMaxArrayCopies) return 0;
+        const auto key = std::make_pair(ins.block, depth);
+        size_t one;
+        if (const auto k = known.find(key); k != known.end()) {
+            one = k->second;
+        } else {
+            const size_t past = host::largestExploded + 1;
+            one = it->second.entities.size();
+            for (const BlockInsert& inner : it->second.inserts)
+                one = std::min(past, one + 1 + piecesOf(inner, depth + 1, known));
+            known[key] = one = std::min(past, one);
+        }
+        return static_cast<size_t>(std::min<unsigned long long>(host::largestExploded + 1ull,
+                                                                 static_cast<unsigned long long>(one) * copies));
     }
 
     void explode(const BlockInsert& ins, const modmat& outer, int depth, const Raw& from) {
@@ -402,9 +430,6 @@ private:
                     const Raw r = resolve({be.layer, be.color}, from);
                     e.lyr = layerOf(r.layer);
                     e.color = colorOf(r);
-                    if (++exploded_ > host::largestExploded)
-                        return fail("block references make more than " + std::to_string(host::largestExploded) +
-                                    " entities");
                     store(e, vs);
                     if (!failure.empty()) return;
                 }
@@ -556,7 +581,7 @@ private:
     DL_Dxf& dxf_;
     host::Drawing& d_;
     std::string encoding_;      // of the file's text (dxf_text.h)
-    size_t exploded_ = 0;       // entities made by block references so far
+    size_t exploded_ = 0;       // what block references in the drawing have made so far
     bool grouped_ = false;      // a block reference is being exploded
     double scale_ = 32.0;
     std::map<std::string, Block> blocks_;

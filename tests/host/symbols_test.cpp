@@ -106,6 +106,12 @@ TEST_F(Symbols, SymbolReadRefusesMissingAndBrokenFiles) {
         R"({"format":"qelvane-symbol","version":1,"entities":[],"attributes":[{"name":"waytoolongname1","type":"int","value":1}]})",
         R"({"format":"qelvane-symbol","version":1,"entities":[],"attributes":[{"name":"a","type":"int","value":"1"}]})",
         R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"polyline","vertices":[{"pnt":[0,0,0],"bulge":"b"}]}]})",
+        // Read, but nothing to make a profile of.
+        "hello",
+        R"({"format":"qelvane-symbol","version":1,"entities":[]})",
+        R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"circle","crccent":[0,0,0],"crcrad":0}]})",
+        R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"line","linpt1":[0,0,1e300]}]})",
+        R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"polyline","vertices":[{"pnt":[0,0,0]}]}]})",
     };
     int i = 0;
     for (const char* text : broken) {
