@@ -189,8 +189,9 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
         }
         return outcome.status;
     }
-    // A run that made nothing while the macro shows an error says why.
-    if (setup.host.added.size() == 0 && !setup.host.menu().error.empty())
+    // A run that made nothing while the macro shows an error (not its greeting) says why.
+    const std::string& shown = setup.host.menu().error;
+    if (setup.host.added.size() == 0 && !shown.empty() && (!transcript.firstMenu() || transcript.firstMenu()->error != shown))
         err << "qelvane: nothing was made; the macro's error line: \"" << setup.host.menu().error << "\"\n";
     bool written = writeOutputs(o, setup.host, transcript, out, err, summary != nullptr);
     written = reportSnapshots(setup, err) && written;

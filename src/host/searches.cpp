@@ -97,7 +97,7 @@ void mode_atr(mode_type& mode, const char* name) {
 }
 
 void mode_group(mode_type& mode, const entity& member) {
-    const Drawing& d = current().drawing();
+    const host::Drawing& d = current().drawing();
     const int32_t g = d.groupOf(member.addr);
     mode.group = g == 0 ? lgl_addr{0, 0} : lgl_addr{-1, g};
     if (g == 0 && d.ownerOf(member.addr) == 0) {

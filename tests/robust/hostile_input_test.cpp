@@ -26,6 +26,7 @@
 #include "app/transcript.h"
 #include "host/dcal.h"
 #include "host/host.h"
+#include "host/input_answer.h"
 #include "platform/operator.h"
 
 namespace fs = std::filesystem;
@@ -60,19 +61,19 @@ std::string slurp(const fs::path& p) {
     return text;
 }
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out, err;
 };
 
 // The program with args, run in folder cwd; stdin from /dev/null unless input is given.
-Run program(const fs::path& cwd, const std::string& args, const std::string& input = "") {
+Outcome program(const fs::path& cwd, const std::string& args, const std::string& input = "") {
     const fs::path out = cwd / ".stdout", err = cwd / ".stderr", in = cwd / ".stdin";
     std::ofstream(in) << input;
     const std::string cmd = "cd '" + cwd.string() + "' && " + QELVANE_PROGRAM + " " + args + " <" + in.string() +
                             " >" + out.string() + " 2>" + err.string();
     const int raw = std::system(cmd.c_str());
-    Run r;
+    Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(out);
     r.err = slurp(err);
@@ -204,9 +205,9 @@ TEST(HostileOutputs, TemporaryFilesOfKilledRunsAreRemovedAndNamed) {
 
     // The program names what it removed when it starts.
     s.write(".saved.json.tmp2147483646", "half");
-    const Run r = program(s.dir(), "run --home home --save saved.json");
+    const Outcome r = program(s.dir(), "run --home home --save saved.json");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("removed " + (s / ".saved.json.tmp2147483646").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".saved.json.tmp2147483646, left by an interrupted run"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(s / ".saved.json.tmp2147483646"));
 }
 
@@ -216,7 +217,7 @@ TEST(HostileOutputs, OneFailedOutputDoesNotStopTheOthers) {
     ::chmod((s / "locked.json").c_str(), 0444);
     fs::create_directories(s / "snaps.png");
     // The transcript is refused; the save after it is still written; the status says so.
-    const Run r = program(s.dir(), "run --home home --transcript locked.json --save saved.json");
+    const Outcome r = program(s.dir(), "run --home home --transcript locked.json --save saved.json");
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("locked.json: is read-only"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(s / "locked.json"), "keep");
@@ -224,7 +225,7 @@ TEST(HostileOutputs, OneFailedOutputDoesNotStopTheOthers) {
 
     // Dialog pictures asked into a file are refused before anything runs.
     s.write("snapshots", "a file");
-    const Run snap = program(s.dir(), "run --home home --snapshots snapshots");
+    const Outcome snap = program(s.dir(), "run --home home --snapshots snapshots");
     EXPECT_EQ(snap.status, 2) << snap.err;
     EXPECT_NE(snap.err.find("--snapshots snapshots: not a folder"), std::string::npos) << snap.err;
     EXPECT_EQ(slurp(s / "snapshots"), "a file");
@@ -251,7 +252,7 @@ TEST(HostileDxf, TextIsReadInItsCodepageAndSavedAsUtf8) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         s.write(c.name, dxf(c.header, dxfLineOn(c.layer)));
-        const Run r = program(s.dir(), std::string("run ") + c.name + " --home home --save out.json");
+        const Outcome r = program(s.dir(), std::string("run ") + c.name + " --home home --save out.json");
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string saved = slurp(s / "out.json");
         const auto doc = nlohmann::json::parse(saved);  // strict UTF-8: throws on anything else
@@ -260,11 +261,11 @@ TEST(HostileDxf, TextIsReadInItsCodepageAndSavedAsUtf8) {
         EXPECT_TRUE(found) << doc["layers"].dump();
         EXPECT_EQ(doc["entities"].size(), 1u);
         // Saved as DXF the name goes back to the file's codepage (or an escape where it has none).
-        const Run back = program(s.dir(), "run out.json --home home --save back.dxf");
+        const Outcome back = program(s.dir(), "run out.json --home home --save back.dxf");
         ASSERT_EQ(back.status, 0) << back.err;
         const std::string text = slurp(s / "back.dxf");
         EXPECT_NE(text.find("$DWGCODEPAGE\n  3\nANSI_1252"), std::string::npos);
-        const Run again = program(s.dir(), "run back.dxf --home home --save again.json");
+        const Outcome again = program(s.dir(), "run back.dxf --home home --save again.json");
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_NE(slurp(s / "again.json").find("\"" + c.expected + "\""), std::string::npos);
     }
@@ -302,7 +303,7 @@ TEST(HostileDxf, CountsAndNestingThatCannotFitAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         s.write(c.name, c.text);
-        const Run r = program(s.dir(), std::string("run ") + c.name + " --home home --save out.json");
+        const Outcome r = program(s.dir(), std::string("run ") + c.name + " --home home --save out.json");
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
@@ -319,7 +320,7 @@ TEST(HostileDxf, PolyfaceIndexOfTheSmallestIntegerIsSkipped) {
     mesh += "0\nVERTEX\n8\n0\n70\n128\n10\n0\n20\n0\n30\n0\n71\n-2147483648\n72\n99999999999\n73\n1\n";
     mesh += "0\nSEQEND\n";
     s.write("mesh.dxf", dxf("", mesh));
-    const Run r = program(s.dir(), "run mesh.dxf --home home --save out.json");
+    const Outcome r = program(s.dir(), "run mesh.dxf --home home --save out.json");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto doc = nlohmann::json::parse(slurp(s / "out.json"));
     // The sound face is kept with its three corners; the broken one has too few to be a face.
@@ -333,7 +334,7 @@ TEST(HostileNumbers, ValuesBeyondTheLimitAreRefusedWhereTheyEnter) {
     Scratch s;
     s.write("zbase.json", R"({"format":"qelvane-drawing","version":1,"settings":{"zBase":1e300}})");
     s.write("group.json", R"({"format":"qelvane-drawing","version":1,"entities":[{"kind":"line","group":2147483647,"linpt1":[0,0],"linpt2":[1,1]}]})");
-    s.write("angle.script", "key S6\ntype 1e300\n");
+    s.write("angle.script", "key S6\ntype 1000000000000000000000\n");
     s.write("count.script", "expect entities 99999999999999999999999\n");
     const struct {
         const char* args;
@@ -342,22 +343,51 @@ TEST(HostileNumbers, ValuesBeyondTheLimitAreRefusedWhereTheyEnter) {
     } cases[] = {
         {"run zbase.json", 3, "settings: key \"zBase\": expected a finite number of at most 1e15"},
         {"run group.json", 3, "key \"group\": expected a group number of 1 to 1000000000"},
-        {"run --script angle.script", 1, "line 2: out of range: \"1e300\""},
+        {"run --script angle.script", 1, "line 2: out of range: \"1000000000000000000000\""},
         {"run --script count.script", 1, "line 1: expected `expect entities N`"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const Run r = program(s.dir(), std::string(c.args) + " --home home --save out.json");
+        const Outcome r = program(s.dir(), std::string(c.args) + " --home home --save out.json");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(s / "out.json"));
     }
 }
 
+TEST(HostileNumbers, TypedValuesAndPointsBeyondTheLimitAreRefused) {
+    host::Host h;
+    host::setCurrent(&h);
+    inputRec in{};
+    double target = 7;
+    const struct {
+        host::RequestKind kind;
+        const char* text;  // empty: the point (1e16, 0)
+    } cases[] = {{host::RequestKind::Real, "1e300"},     // the enlargement factor
+                 {host::RequestKind::Real, "-1e16"},
+                 {host::RequestKind::Distance, "1000000000000000000000"},
+                 {host::RequestKind::Angle, "1000000000000000000000"},
+                 {host::RequestKind::Point, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        h.request() = host::Request{};
+        h.request().kind = c.kind;
+        h.request().input = &in;
+        h.request().realTarget = &target;
+        std::string error;
+        const bool ok = *c.text ? host::answerText(h, c.text, error) : host::answerPoint(h, point{1e16, 0, 0}, error);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+        EXPECT_EQ(target, 7);
+        EXPECT_EQ(h.request().kind, c.kind);  // still waiting for a sound answer
+    }
+    host::setCurrent(nullptr);
+}
+
 TEST(HostileNumbers, DivisionCountsOfADrawingAreKeptInRangeWithANote) {
     Scratch s;
     s.write("divs.json", R"({"format":"qelvane-drawing","version":1,"settings":{"circleDivs":100000000,"threeDDivs":-5}})");
-    const Run r = program(s.dir(), "run divs.json --home home --save out.json");
+    const Outcome r = program(s.dir(), "run divs.json --home home --save out.json");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("key \"circleDivs\": 100000000 changed to 128 (the largest)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("key \"threeDDivs\": -5 changed to 3 (the smallest)"), std::string::npos) << r.err;
@@ -374,13 +404,13 @@ TEST(HostileHome, OneFolderByAnySpellingAndNoneTooLong) {
     // The same home three ways: no question about a moved macro folder, settings kept.
     for (const std::string& home : {std::string("h"), std::string("./h/"), (s / "work" / "h").string()}) {
         SCOPED_TRACE(home);
-        const Run r = program(s / "work", "run --home " + home);
+        const Outcome r = program(s / "work", "run --home " + home);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("message box"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::exists(s / "work" / "h" / "macros" / "Qelvane.ini"));
     }
     const std::string tooLong = (s / std::string(240, 'x')).string();
-    const Run r = program(s.dir(), "run --home " + tooLong);
+    const Outcome r = program(s.dir(), "run --home " + tooLong);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("--home: the home folder"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(tooLong));
@@ -399,7 +429,7 @@ TEST(HostileHome, OneFolderByAnySpellingAndNoneTooLong) {
 TEST(HostileRuns, APickThatMissesShowsTheMacrosErrorLine) {
     Scratch s;
     s.write("miss.script", "key F1\npoint 5000,5000\n");
-    const Run r = program(s.dir(), "run --script miss.script --home home");
+    const Outcome r = program(s.dir(), "run --script miss.script --home home");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("nothing was made; the macro's error line: \""), std::string::npos) << r.err;
 }
@@ -488,7 +518,9 @@ TEST(HostileGroups, EntitiesWithoutAGroupNumberAreInNoGroup) {
         lgl_addr at{};
         for (bool more = ent_first(mode, at); more; more = ent_next(mode, at)) {
             ++n;
-            if (expected[i] == 1) EXPECT_EQ(at.ofs, addrs[i].ofs);
+            if (expected[i] == 1) {
+                EXPECT_EQ(at.ofs, addrs[i].ofs);
+            }
         }
         EXPECT_EQ(n, expected[i]) << "entity " << i;
     }
@@ -539,9 +571,9 @@ TEST(HostileRuns, ABrokenSymbolFileIsReportedAndTheProfileKept) {
         s.write(c.name, c.text);
         const std::string chosen = (s / c.name).string();
         const std::string shown = chosen.substr(0, chosen.size() - 4);
-        s.write("choose.script", "choose " + chosen + "\nkey F8\nexpect error \"Symbol file could not be read: " + shown +
+        s.write("choose.script", "key F8\nchoose " + chosen + "\nexpect error \"Symbol file could not be read: " + shown +
                                      "\"\nexpect title \"Section Profile\"\n");
-        const Run r = program(s.dir(), "run --script choose.script --home home");
+        const Outcome r = program(s.dir(), "run --script choose.script --home home");
         EXPECT_EQ(r.status, 0) << r.err;
     }
 }
