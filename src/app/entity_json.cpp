@@ -343,8 +343,7 @@ bool entityFromJson(const Json& obj, EntityRecord& out, std::string& error) {
         {"color", &out.ent.color}, {"ltype", &out.ent.ltype}, {"Width", &out.ent.Width}, {"group", &out.group}};
     for (const auto& [k, target] : ints)
         if (obj.contains(k) && !readInt(obj[k], *target)) return error = keyError(k, "expected a 32-bit integer"), false;
-    if (obj.contains("group") && (out.group < 1 || out.group > host::largestGroup))
-        return error = keyError("group", "expected a group number of 1 to " + std::to_string(host::largestGroup)), false;
+    if (obj.contains("group") && out.group < 1) return error = keyError("group", "expected a group number of 1 or more"), false;
     if (obj.contains("spacing")) {
         if (!finiteNumber(obj["spacing"])) return error = keyError("spacing", "expected a finite number"), false;
         out.ent.spacing = obj["spacing"].get<double>();

@@ -249,11 +249,11 @@ void Drawing::setGroup(const lgl_addr& addr, int32_t group) {
     const long i = find(addr);
     if (i < 0) return;
     const size_t k = static_cast<size_t>(i);
-    if (group < 0 || group == INT32_MAX) return;  // the next group's number must stay representable
+    if (group < 0) return;
     if (store_.owner(k) == 0 && store_.group(k) == openGroup_) --openGroupCount_;
     store_.setGroup(k, group);
     if (group >= openGroup_) {
-        openGroup_ = group + 1;  // no entity is in the new open group yet
+        openGroup_ = group == INT32_MAX ? group : group + 1;  // no entity is in the new open group yet
         openGroupCount_ = 0;
     }
 }

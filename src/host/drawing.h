@@ -38,10 +38,6 @@ constexpr int32_t layer = 4;
 constexpr int32_t symbol = 5;
 }  // namespace addr_page
 
-// Group numbers a drawing file may give; the groups the session closes afterwards count on
-// from the highest, far from overflow. Group 0 is no group: such an entity stands alone.
-constexpr int32_t largestGroup = 1000000000;
-
 struct Symbol {
     sym_type rec{};
     std::vector<entity> entities;           // in order; kept in the drawing under owner id
@@ -85,7 +81,8 @@ public:
     void removeLayer(const lgl_addr& layer);          // a temporary layer; not the current one
 
     // Groups: an entity added belongs to the open group; setGroup may put it in another, or in
-    // none (0). stopgroup() closes the group being added to.
+    // none (0). stopgroup() closes the group being added to. Groups count on from the highest
+    // number given; past the largest 32-bit number they all share it.
     int32_t groupOf(const lgl_addr& addr) const;
     void setGroup(const lgl_addr& addr, int32_t group);
     void closeGroup();

@@ -13,10 +13,12 @@
 namespace host {
 
 constexpr double largestNumber = 1e15;
-// Counts a file may ask for: vertices of one polyline, and the entities that block references
-// (with their arrays and nesting) may make when a DXF file is exploded into the drawing.
+// Counts a file may ask for: vertices of one polyline, the entities that block references
+// (with their arrays and nesting) may make when a DXF file is exploded into the drawing, and
+// the entities of a symbol (a profile; each is held whole while the symbol is read).
 constexpr size_t largestPolyline = 1000000;
 constexpr size_t largestExploded = 1000000;
+constexpr size_t largestSymbol = 10000;
 
 inline bool numberInRange(double v) { return std::isfinite(v) && std::fabs(v) <= largestNumber; }
 inline bool pointInRange(const point& p) { return numberInRange(p.x) && numberInRange(p.y) && numberInRange(p.z); }

@@ -480,6 +480,10 @@ bool readSymbolText(const std::string& path, Symbol& symbol, std::string& error)
             error = path + " holds no entities";
             return false;
         }
+        if (doc["entities"].size() > largestSymbol) {
+            error = path + " holds more than " + std::to_string(largestSymbol) + " entities";
+            return false;
+        }
         for (size_t i = 0; i < doc["entities"].size(); ++i) {
             const json& o = doc["entities"][i];
             entity e;

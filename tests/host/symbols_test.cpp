@@ -119,6 +119,11 @@ TEST_F(Symbols, SymbolReadRefusesMissingAndBrokenFiles) {
         std::ofstream(file + ".dsf") << text;
         EXPECT_NE(sym_read(file.c_str(), "bad", sym), 0) << text;
     }
+    // More entities than a profile could want: refused before they are held.
+    std::string many = R"({"format":"qelvane-symbol","version":1,"entities":[)";
+    for (int k = 0; k <= 10000; ++k) many += std::string(k ? "," : "") + R"({"kind":"line","linpt2":[5,0,0]})";
+    std::ofstream((home / "many.dsf").string()) << many << "]}";
+    EXPECT_NE(sym_read((home / "many").string().c_str(), "many", sym), 0);
     std::string ok = (home / "ok").string();
     std::ofstream(ok + ".dsf") << R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"line","linpt2":[5,0,0]}]})";
     EXPECT_EQ(sym_read(ok.c_str(), "ok", sym), 0);

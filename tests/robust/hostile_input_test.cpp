@@ -333,7 +333,6 @@ TEST(HostileDxf, PolyfaceIndexOfTheSmallestIntegerIsSkipped) {
 TEST(HostileNumbers, ValuesBeyondTheLimitAreRefusedWhereTheyEnter) {
     Scratch s;
     s.write("zbase.json", R"({"format":"qelvane-drawing","version":1,"settings":{"zBase":1e300}})");
-    s.write("group.json", R"({"format":"qelvane-drawing","version":1,"entities":[{"kind":"line","group":2147483647,"linpt1":[0,0],"linpt2":[1,1]}]})");
     s.write("angle.script", "key S6\ntype 1000000000000000000000\n");
     s.write("count.script", "expect entities 99999999999999999999999\n");
     const struct {
@@ -342,7 +341,6 @@ TEST(HostileNumbers, ValuesBeyondTheLimitAreRefusedWhereTheyEnter) {
         const char* message;
     } cases[] = {
         {"run zbase.json", 3, "settings: key \"zBase\": expected a finite number of at most 1e15"},
-        {"run group.json", 3, "key \"group\": expected a group number of 1 to 1000000000"},
         {"run --script angle.script", 1, "line 2: out of range: \"1000000000000000000000\""},
         {"run --script count.script", 1, "line 1: expected `expect entities N`"},
     };
@@ -530,8 +528,31 @@ TEST(HostileGroups, EntitiesWithoutAGroupNumberAreInNoGroup) {
     EXPECT_EQ(saved["entities"][2]["group"], 7);
     EXPECT_EQ(h.drawing().openGroup(), 8);
 
-    // From DXF: loose entities are in no group; each block reference's entities form one.
+    // The largest group numbers: the next group's number never overflows; groups past it share it.
+    host::Drawing& dr = h.drawing();
+    dr.setGroup(addrs[0], INT32_MAX - 1);
+    EXPECT_EQ(dr.openGroup(), INT32_MAX);
+    entity more{};
+    ent_init(more, entLin);
+    ent_add(more);
+    stopgroup();
+    EXPECT_EQ(dr.openGroup(), INT32_MAX);
+    EXPECT_EQ(dr.groupOf(more.addr), INT32_MAX);
+    dr.setGroup(addrs[1], INT32_MAX);
+    stopgroup();
+    EXPECT_EQ(dr.openGroup(), INT32_MAX);
+
+    // A file with the largest group number runs, and what it saves loads again.
     Scratch s;
+    s.write("group.json", R"({"format":"qelvane-drawing","version":1,"entities":[)"
+                          R"({"kind":"line","group":2147483647,"linpt1":[0,0],"linpt2":[1,1]}]})");
+    const Outcome first = program(s.dir(), "run group.json --home home --save once.json");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Outcome second = program(s.dir(), "run once.json --home home --save twice.json");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(nlohmann::json::parse(slurp(s / "twice.json"))["entities"][0]["group"], 2147483647);
+
+    // From DXF: loose entities are in no group; each block reference's entities form one.
     const std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPAIR\n10\n0\n20\n0\n30\n0\n" + dxfLineOn("0") +
                                dxfLineOn("0", 3) + "0\nENDBLK\n0\nENDSEC\n";
     const std::string insert = "0\nINSERT\n8\n0\n2\nPAIR\n10\n50\n20\n0\n30\n0\n";
