@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +34,26 @@
 #include "platform/operator.h"
 
 namespace fs = std::filesystem;
+
+// Heap held through operator new, and its peak: what loading a drawing costs is measured by it.
+namespace {
+std::atomic<size_t> heldBytes{0}, peakBytes{0};
+}  // namespace
+
+void* operator new(size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr) throw std::bad_alloc();
+    const size_t now = heldBytes += malloc_usable_size(p);
+    size_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    heldBytes -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -597,4 +621,25 @@ TEST(HostileRuns, ABrokenSymbolFileIsReportedAndTheProfileKept) {
         const Outcome r = program(s.dir(), "run --script choose.script --home home");
         EXPECT_EQ(r.status, 0) << r.err;
     }
+}
+
+// ---- Loading costs what the drawing keeps, not a full host record per entity on the way.
+
+TEST(HostileLoad, EntitiesGoStraightIntoTheDrawingsStore) {
+    constexpr int count = 3000;
+    nlohmann::json doc{{"format", "qelvane-drawing"}, {"version", 1}, {"entities", nlohmann::json::array()}};
+    for (int i = 0; i < count; ++i)
+        doc["entities"].push_back({{"kind", "polygon"}, {"plypnt", {{i, 0, 0}, {i + 1, 0, 0}, {i, 1, 0}}}});
+    host::Host h;
+    host::setCurrent(&h);
+    std::string error;
+    const size_t before = heldBytes.load();
+    peakBytes = before;
+    ASSERT_TRUE(app::drawingFromJson(doc, h, error)) << error;
+    const size_t peak = peakBytes.load() - before;
+    EXPECT_EQ(h.drawing().count(), static_cast<size_t>(count));
+    // A whole host entity record is about 6.5 KB; the store keeps a polygon of three corners in
+    // well under 1 KB, and nothing else may be held per entity while loading.
+    EXPECT_LT(peak, count * size_t{1024}) << "peak " << peak << " bytes for " << count << " entities";
+    host::setCurrent(nullptr);
 }
