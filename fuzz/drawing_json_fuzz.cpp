@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const nlohmann::json saved = app::drawingToJson(first);
+    FUZZ_CHECK(fuzz::drawingInRange(first.drawing()), "an entity beyond the limit of numbers entered the drawing");
     FUZZ_CHECK(fuzz::allNumbersFinite(saved), "a loaded drawing holds a number that is not finite");
     host::Host second;
     host::setCurrent(&second);

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const nlohmann::json saved = app::drawingToJson(h);
+    FUZZ_CHECK(fuzz::drawingInRange(h.drawing()), "an entity beyond the limit of numbers entered the drawing");
     FUZZ_CHECK(fuzz::allNumbersFinite(saved), "an imported entity holds a number that is not finite");
     host::Host again;
     host::setCurrent(&again);

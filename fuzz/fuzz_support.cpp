@@ -1,6 +1,8 @@
 // Scratch files and the process host of the fuzz targets.
 #include "fuzz_support.h"
 
+#include "host/number_limits.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -50,6 +52,16 @@ bool allNumbersFinite(const nlohmann::json& doc) {
     if (doc.is_structured())
         for (const auto& item : doc)
             if (!allNumbersFinite(item)) return false;
+    return true;
+}
+
+bool drawingInRange(const host::Drawing& d) {
+    for (const lgl_addr& a : d.addresses()) {
+        entity e{};
+        if (!d.get(a, e) || !host::entityInRange(e)) return false;
+        for (const host::StoredVertex& v : d.vertices(a))
+            if (!host::pointInRange(v.pnt) || !host::numberInRange(v.bulge)) return false;
+    }
     return true;
 }
 

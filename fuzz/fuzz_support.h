@@ -35,6 +35,9 @@ host::Host& processHost();
 
 // Every number in the document is finite (NaN would be saved as null).
 bool allNumbersFinite(const nlohmann::json& doc);
+// Every entity of the drawing (and every polyline vertex) within the limit of numbers: what
+// the program loads it can save and load again.
+bool drawingInRange(const host::Drawing& d);
 
 // A cheap pseudo-random stream over the input's bytes, for targets that take both data and
 // choices from one input: each call consumes bytes, then gives zero once they run out.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "host/number_limits.h"
 #include "host/symbol_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!error.empty(), "a refused symbol file without a reason");
         return 0;
     }
+    FUZZ_CHECK(!sym.entities.empty(), "a symbol file without entities was taken");
+    for (const entity& e : sym.entities)
+        FUZZ_CHECK(host::entityInRange(e), "a symbol entity beyond the limit of numbers was taken");
     const std::string out1 = fuzz::scratchDir() + "/written1.dsf", out2 = fuzz::scratchDir() + "/written2.dsf";
     FUZZ_CHECK(host::writeSymbolFile(sym, out1, error), "a symbol that was read cannot be written: " + error);
     host::Symbol back;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -61,18 +63,29 @@ struct Setup {
             err << "qelvane: --export " << o.exportPath << ": use a .obj, .stl, .glb or .dxf file\n";
             return exitUsage;
         }
-        host.setHome(o.home.empty() ? defaultHome() : o.home);
         std::string error;
+        if (!host.setHome(o.home.empty() ? defaultHome() : o.home, &error))
+            return err << "qelvane: --home: " << error << "\n", exitUsage;
+        for (const std::string* out : {&o.save, &o.exportPath, &o.render, &o.transcript})
+            if (!out->empty())
+                for (const auto& stale : removeStaleTempFiles(*out))
+                    err << "qelvane: removed " << stale << ", left by an interrupted run\n";
         if (!o.drawing.empty()) {
             const auto ext = extensionOf(o.drawing);
             std::vector<std::string> skipped;
-            const bool ok = ext == ".dxf" ? importDxf(o.drawing, host, error, &skipped) : loadDrawingFile(o.drawing, host, error);
+            std::vector<std::string> notes;
+            const bool ok = ext == ".dxf" ? importDxf(o.drawing, host, error, &skipped)
+                                          : loadDrawingFile(o.drawing, host, error, &notes);
             for (const auto& s : skipped) err << "qelvane: " << o.drawing << ": skipped " << s << " (not supported)\n";
+            for (const auto& n : notes) err << "qelvane: " << o.drawing << ": " << n << "\n";
             if (!ok) return err << "qelvane: " << error << "\n", exitBadInput;
         }
         if (!library.load(o.macro.empty() ? defaultMacroPath() : o.macro, error))
             return err << "qelvane: " << error << "\n", exitBadInput;
         if (!o.snapshots.empty()) {
+            std::error_code ec;
+            if (fs::exists(o.snapshots, ec) && !fs::is_directory(o.snapshots, ec))
+                return err << "qelvane: --snapshots " << o.snapshots << ": not a folder\n", exitUsage;
             snapshots = std::make_unique<platform::SnapshotWriter>(o.snapshots);
             platform::addPlatformListener(snapshots.get());
         }
@@ -85,37 +98,56 @@ struct Setup {
     }
 };
 
-// Writes what the options ask for; false with the message already given.
+// Pictures of dialogs that could not be written; false when there were any.
+bool reportSnapshots(const Setup& setup, std::ostream& err) {
+    if (!setup.snapshots) return true;
+    for (const auto& e : setup.snapshots->errors()) err << "qelvane: --snapshots: " << e << "\n";
+    return setup.snapshots->errors().empty();
+}
+
+// Writes what the options ask for, each output whatever became of the others; false when
+// any failed, with the messages already given.
 bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, std::ostream& out, std::ostream& err,
                   bool skipEmptyExport) {
-    std::string error;
-    auto report = [&](bool ok, const std::string& what) {
-        if (!ok) err << "qelvane: " << error << "\n";
-        else out << "wrote " << what << "\n";
-        return ok;
+    bool all = true;
+    // One output: its writer's failure, or anything it throws, is a message naming the file.
+    auto attempt = [&](const std::string& path, const std::function<bool(std::string&)>& write) {
+        std::string error;
+        bool ok = false;
+        try {
+            ok = write(error);
+        } catch (const std::bad_alloc&) {
+            error = path + ": out of memory while writing it";
+        } catch (const std::exception& e) {
+            error = path + ": " + e.what();
+        }
+        if (!ok) err << "qelvane: " << (error.empty() ? path + ": could not be written" : error) << "\n";
+        else out << "wrote " << path << "\n";
+        all = all && ok;
     };
-    if (!o.transcript.empty() && !report(writeFileAtomic(o.transcript, t.text(), error), o.transcript)) {
-        error = o.transcript + ": " + error;
-        return false;
-    }
-    if (!o.save.empty()) {
-        // .dxf: the whole drawing as DXF; anything else: the drawing file (JSON).
-        std::vector<std::string> skipped;
-        const bool ok = extensionOf(o.save) == ".dxf" ? exportDrawingDxf(o.save, h, error, &skipped)
-                                                     : saveDrawingFile(o.save, h, error);
-        for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
-        if (!report(ok, o.save)) return false;
-    }
+    if (!o.transcript.empty())
+        attempt(o.transcript, [&](std::string& error) {
+            if (writeFileAtomic(o.transcript, t.text(), error)) return true;
+            return error = o.transcript + ": " + error, false;
+        });
+    if (!o.save.empty())
+        attempt(o.save, [&](std::string& error) {
+            // .dxf: the whole drawing as DXF; anything else: the drawing file (JSON).
+            std::vector<std::string> skipped;
+            const bool ok = extensionOf(o.save) == ".dxf" ? exportDrawingDxf(o.save, h, error, &skipped)
+                                                         : saveDrawingFile(o.save, h, error);
+            for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
+            return ok;
+        });
     const auto faces = madeFaces(h);
     std::vector<std::string> exports = o.moreExports;
     if (!o.exportPath.empty()) exports.insert(exports.begin(), o.exportPath);
-    for (const auto& path : faces.empty() && skipEmptyExport ? std::vector<std::string>{} : exports) {
-        const bool ok = extensionOf(path) == ".dxf" ? exportDxf(path, faces, error)
-                                                    : exportMesh(path, buildMesh(faces), error);
-        if (!report(ok, path)) return false;
-    }
-    if (!o.render.empty() && !report(renderPng(o.render, h, faces, error), o.render)) return false;
-    return true;
+    for (const auto& path : faces.empty() && skipEmptyExport ? std::vector<std::string>{} : exports)
+        attempt(path, [&](std::string& error) {
+            return extensionOf(path) == ".dxf" ? exportDxf(path, faces, error) : exportMesh(path, buildMesh(faces), error);
+        });
+    if (!o.render.empty()) attempt(o.render, [&](std::string& error) { return renderPng(o.render, h, faces, error); });
+    return all;
 }
 
 }  // namespace
@@ -160,7 +192,13 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
         }
         return outcome.status;
     }
-    return writeOutputs(o, setup.host, transcript, out, err, summary != nullptr) ? exitDone : exitBadInput;
+    // A run that made nothing while the macro shows an error (not its greeting) says why.
+    const std::string& shown = setup.host.menu().error;
+    if (setup.host.added.size() == 0 && !shown.empty() && (!transcript.firstMenu() || transcript.firstMenu()->error != shown))
+        err << "qelvane: nothing was made; the macro's error line: \"" << setup.host.menu().error << "\"\n";
+    bool written = writeOutputs(o, setup.host, transcript, out, err, summary != nullptr);
+    written = reportSnapshots(setup, err) && written;
+    return written ? exitDone : exitBadInput;
 }
 
 int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -176,10 +214,22 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     if (!session.start(error)) return err << "qelvane: " << error << "\n", exitBadInput;
     runTerminalSession(session, in, out);
     host::Host& h = setup.host;
-    if (session.running()) session.call(1);
+    if (!h.macroFailure.empty()) {
+        // The run is half made: its outputs are written only when the person asks for them.
+        err << "qelvane: " << h.macroFailure << "\n";
+        transcript.failure(0, h.macroFailure);
+        transcript.end(session.lastResult());
+        out << "The macro failed. Write the outputs of this half-made session anyway? (yes/no) " << std::flush;
+        std::string answer;
+        const bool write = std::getline(in, answer) && (answer == "yes" || answer == "y");
+        if (write) writeOutputs(o, h, transcript, out, err, false);
+        return exitScriptFailed;
+    }
     transcript.end(session.lastResult());
     out << "The macro has finished.\n";
-    return writeOutputs(o, h, transcript, out, err, false) ? exitDone : exitBadInput;
+    bool written = writeOutputs(o, h, transcript, out, err, false);
+    written = reportSnapshots(setup, err) && written;
+    return written ? exitDone : exitBadInput;
 }
 
 }  // namespace app

@@ -1,12 +1,15 @@
 // Drawing files in JSON.
 #include "app/drawing_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "app/entity_json.h"
 #include "app/file_io.h"
+#include "host/number_limits.h"
 #include "host/settings_records.h"
 
 namespace app {
@@ -20,6 +23,7 @@ struct Setting {
     Record record;
     int at;
     SettingType type;
+    int32_t lo = INT32_MIN, hi = INT32_MAX;  // Int32: a value outside is moved in, with a note
 };
 
 // The settings a drawing carries, with where the host keeps them.
@@ -31,8 +35,8 @@ const Setting kSettings[] = {
     {"zHeight", Record::Global, pgsv::zHeight, SettingType::Real},
     {"zUser1", Record::Global, pgsv::zUser1, SettingType::Real},
     {"zUser2", Record::Global, pgsv::zUser2, SettingType::Real},
-    {"circleDivs", Record::Global, pgsv::circleDivs, SettingType::Int32},
-    {"threeDDivs", Record::Global, pgsv::threeDDivs, SettingType::Int32},
+    {"circleDivs", Record::Global, pgsv::circleDivs, SettingType::Int32, 3, 128},
+    {"threeDDivs", Record::Global, pgsv::threeDDivs, SettingType::Int32, 3, 128},
     {"useThreeDDivs", Record::Global, pgsv::useThreeDDivs, SettingType::Byte},
     {"layerSearch", Record::None, 0, SettingType::HostBool},
     {"missDistance", Record::None, 0, SettingType::HostReal},
@@ -42,7 +46,7 @@ uint8_t* recordOf(host::Host& h, Record r) {
     return r == Record::Global ? h.globalSettings() : h.savedSettings();
 }
 
-bool readSettings(const Json& s, host::Host& h, std::string& error) {
+bool readSettings(const Json& s, host::Host& h, std::string& error, std::vector<std::string>& notes) {
     if (!s.is_object()) return error = "settings: expected an object", false;
     for (const auto& [k, v] : s.items()) {
         const Setting* found = nullptr;
@@ -54,7 +58,14 @@ bool readSettings(const Json& s, host::Host& h, std::string& error) {
             case SettingType::Int32:
                 if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
                     return error = where + "expected a 32-bit integer", false;
-                recordSet<int32_t>(recordOf(h, found->record), found->at, static_cast<int32_t>(v.get<int64_t>()));
+                {
+                    const auto given = static_cast<int32_t>(v.get<int64_t>());
+                    const int32_t kept = std::clamp(given, found->lo, found->hi);
+                    if (kept != given)
+                        notes.push_back(where + std::to_string(given) + " changed to " + std::to_string(kept) +
+                                        (kept == found->lo ? " (the smallest)" : " (the largest)"));
+                    recordSet<int32_t>(recordOf(h, found->record), found->at, kept);
+                }
                 break;
             case SettingType::Byte:
             case SettingType::HostBool:
@@ -66,8 +77,8 @@ bool readSettings(const Json& s, host::Host& h, std::string& error) {
                 break;
             case SettingType::Real:
             case SettingType::HostReal:
-                if (!v.is_number() || !std::isfinite(v.get<double>()))
-                    return error = where + "expected a finite number", false;
+                if (!v.is_number() || !host::numberInRange(v.get<double>()))
+                    return error = where + "expected a finite number of at most 1e15", false;
                 if (found->type == SettingType::Real)
                     recordSet<double>(recordOf(h, found->record), found->at, v.get<double>());
                 else
@@ -120,9 +131,7 @@ bool readLayers(const Json& a, host::Drawing& d, std::string& error) {
     return true;
 }
 
-}  // namespace
-
-bool drawingFromJson(const Json& doc, host::Host& h, std::string& error) {
+bool readDrawing(const Json& doc, host::Host& h, std::string& error, std::vector<std::string>& notes) {
     static const std::set<std::string> keys{"format", "version", "settings", "layers", "currentLayer",
                                             "attributes", "entities"};
     if (!doc.is_object()) return error = "expected a JSON object", false;
@@ -132,7 +141,7 @@ bool drawingFromJson(const Json& doc, host::Host& h, std::string& error) {
         return error = "key \"format\": expected \"qelvane-drawing\"", false;
     if (!doc.contains("version") || doc["version"] != 1) return error = "key \"version\": expected 1", false;
     host::Drawing& d = h.drawing();
-    if (doc.contains("settings") && !readSettings(doc["settings"], h, error)) return false;
+    if (doc.contains("settings") && !readSettings(doc["settings"], h, error, notes)) return false;
     if (doc.contains("layers") && !readLayers(doc["layers"], d, error)) return false;
     if (doc.contains("currentLayer")) {
         const Json& c = doc["currentLayer"];
@@ -154,35 +163,56 @@ bool drawingFromJson(const Json& doc, host::Host& h, std::string& error) {
     if (doc.contains("entities")) {
         const Json& a = doc["entities"];
         if (!a.is_array()) return error = "key \"entities\": expected an array", false;
-        // Read everything first so that a bad entity leaves no half drawing behind it.
-        std::vector<EntityRecord> records(a.size());
+        // Each entity goes straight into the drawing's store as it is read; one record is
+        // reused. The drawing is a fresh one until the end, so a bad entity leaves no half
+        // drawing behind it.
+        EntityRecord rec;
+        int32_t lastGroup = 0;
         for (size_t i = 0; i < a.size(); ++i) {
             std::string why;
-            if (!entityFromJson(a[i], records[i], why)) return error = "entity " + std::to_string(i) + ": " + why, false;
-            if (!records[i].layer.empty()) {
-                const lgl_addr l = d.layerByName(records[i].layer);
-                if (l.page == 0 && l.ofs == 0)
-                    return error = "entity " + std::to_string(i) + ": key \"layer\": layer \"" + records[i].layer +
+            if (!entityFromJson(a[i], rec, why)) return error = "entity " + std::to_string(i) + ": " + why, false;
+            lgl_addr layer = d.currentLayer();
+            if (!rec.layer.empty()) {
+                layer = d.layerByName(rec.layer);
+                if (layer.page == 0 && layer.ofs == 0)
+                    return error = "entity " + std::to_string(i) + ": key \"layer\": layer \"" + rec.layer +
                                    "\" is not in \"layers\"",
                            false;
             }
-        }
-        int32_t lastGroup = 0;
-        for (auto& rec : records) {
-            rec.ent.lyr = rec.layer.empty() ? d.currentLayer() : d.layerByName(rec.layer);
+            rec.ent.lyr = layer;
             // Entities of one group in the file stay together; a new group number closes the last.
             if (rec.group != 0 && lastGroup != 0 && rec.group != lastGroup) d.closeGroup();
             const lgl_addr addr = d.add(rec.ent);
-            if (rec.group != 0) {
-                d.setGroup(addr, rec.group);
-                lastGroup = rec.group;
-            }
+            // An entity the file gives no group number is in no group.
+            d.setGroup(addr, rec.group);
+            if (rec.group != 0) lastGroup = rec.group;
             if (rec.ent.enttype == entPln) d.setVertices(addr, rec.vertices);
             for (auto& atr : rec.attributes) d.addAttribute(addr, atr);
         }
         // What the macro adds next forms a group of its own.
-        if (!records.empty()) d.closeGroup();
+        if (!a.empty()) d.closeGroup();
     }
+    return true;
+}
+
+}  // namespace
+
+bool drawingFromJson(const Json& doc, host::Host& h, std::string& error, std::vector<std::string>* notes) {
+    // Settings and the drawing are read into fresh ones and taken only when all is well.
+    host::Host fresh;
+    std::copy_n(h.globalSettings(), 2048, fresh.globalSettings());
+    std::copy_n(h.savedSettings(), 2048, fresh.savedSettings());
+    fresh.layerSearch = h.layerSearch;
+    fresh.missDistance = h.missDistance;
+    fresh.drawing() = h.drawing();
+    std::vector<std::string> said;
+    if (!readDrawing(doc, fresh, error, said)) return false;
+    if (notes) *notes = said;
+    std::copy_n(fresh.globalSettings(), 2048, h.globalSettings());
+    std::copy_n(fresh.savedSettings(), 2048, h.savedSettings());
+    h.layerSearch = fresh.layerSearch;
+    h.missDistance = fresh.missDistance;
+    h.drawing() = std::move(fresh.drawing());
     return true;
 }
 
@@ -211,22 +241,29 @@ Json drawingToJson(host::Host& h) {
     return doc;
 }
 
-bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error) {
+bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* notes) {
     std::string text, why;
     if (!readWholeFile(path, text, why)) return error = path + ": " + why, false;
-    Json doc;
     try {
-        doc = Json::parse(text);
-    } catch (const Json::exception& e) {
-        return error = path + ": not valid JSON (" + e.what() + ")", false;
+        Json doc;
+        try {
+            doc = Json::parse(text);
+        } catch (const Json::exception& e) {
+            return error = path + ": not valid JSON (" + e.what() + ")", false;
+        }
+        text = std::string();
+        if (!drawingFromJson(doc, h, why, notes)) return error = path + ": " + why, false;
+    } catch (const std::bad_alloc&) {
+        return error = path + ": too large to load in the memory available", false;
     }
-    if (!drawingFromJson(doc, h, why)) return error = path + ": " + why, false;
     return true;
 }
 
 bool saveDrawingFile(const std::string& path, host::Host& h, std::string& error) {
     std::string why;
-    if (!writeFileAtomic(path, drawingToJson(h).dump(1) + "\n", why)) return error = path + ": " + why, false;
+    // Text that is not UTF-8 is written with U+FFFD in its place rather than abort the save.
+    const std::string text = drawingToJson(h).dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+    if (!writeFileAtomic(path, text, why)) return error = path + ": " + why, false;
     return true;
 }
 

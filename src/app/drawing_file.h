@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,13 +11,17 @@
 
 namespace app {
 
-// Fills the host's drawing and settings from a document. On failure gives false and an
-// error naming the place, e.g. `entity 3: key "crcrad": expected a finite number`.
-bool drawingFromJson(const nlohmann::json& doc, host::Host& h, std::string& error);
+// Fills the host's drawing and settings from a document; the host is left as it was when the
+// document is refused. On failure gives false and an error naming the place, e.g.
+// `entity 3: key "crcrad": expected a finite number`. Values moved into their range are
+// told in notes.
+bool drawingFromJson(const nlohmann::json& doc, host::Host& h, std::string& error,
+                     std::vector<std::string>* notes = nullptr);
 nlohmann::json drawingToJson(host::Host& h);
 
 // Files. Errors name the file and what is wrong with it.
-bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error);
+bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error,
+                     std::vector<std::string>* notes = nullptr);
 bool saveDrawingFile(const std::string& path, host::Host& h, std::string& error);
 
 }  // namespace app

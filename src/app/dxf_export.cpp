@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 
+#include "app/dxf_text.h"
 #include "app/entity_kinds.h"
 #include "app/file_io.h"
 
@@ -17,7 +18,11 @@ namespace {
 
 constexpr double kInchesPerUnit = 1.0 / 32.0;
 
-std::string layerOf(const Face& f) { return f.layer.empty() ? "0" : f.layer; }
+// Files written are R12 or R2000: their text is in the codepage the header declares.
+constexpr const char* kCodepage = "ANSI_1252";
+std::string fileText(const std::string& utf8) { return utf8ToDxfText(utf8, "CP1252"); }
+
+std::string layerOf(const Face& f) { return f.layer.empty() ? "0" : fileText(f.layer); }
 int aciColor(const Face& f) { return std::clamp(f.color, 1, 255); }
 
 void coord(const DL_WriterA& w, int gc, const point& p) {
@@ -97,8 +102,11 @@ bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNam
         w.dxfString(1, version);
         w.dxfString(9, "$INSUNITS");
         w.dxfInt(70, 1);
+        w.dxfString(9, "$DWGCODEPAGE");
+        w.dxfString(3, kCodepage);
         w.sectionEnd();
-        std::set<std::string> layers = layerNames;
+        std::set<std::string> layers;
+        for (const auto& l : layerNames) layers.insert(fileText(l));
         layers.insert("0");
         w.sectionTables();
         w.dxfString(0, "TABLE");
@@ -139,7 +147,7 @@ public:
     void write(const entity& e) {
         layer_ = "0";
         for (const auto& l : h_.drawing().layers())
-            if (l.addr.page == e.lyr.page && l.addr.ofs == e.lyr.ofs) layer_ = l.name;
+            if (l.addr.page == e.lyr.page && l.addr.ofs == e.lyr.ofs) layer_ = fileText(l.name);
         switch (e.enttype) {
             case entLin:
                 start("LINE");

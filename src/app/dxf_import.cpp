@@ -10,15 +10,20 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "app/dxf_insert.h"
+#include "app/dxf_text.h"
 #include "app/entity_json.h"
+#include "app/entity_kinds.h"
 #include "app/file_io.h"
+#include "host/number_limits.h"
 
 namespace app {
 namespace {
@@ -82,13 +87,29 @@ bool checkValue(long code, const std::string& raw, bool inGeometry, std::string&
     return true;
 }
 
+// What the pre-check learns of the file besides its soundness.
+struct FileFacts {
+    std::string acadver, codepage;  // $ACADVER, $DWGCODEPAGE
+};
+
+// Group codes whose value is a count dxflib allocates for before it reads the items: a
+// LWPOLYLINE's vertices (90), a SPLINE's knots, control and fit points (72-74), a LEADER's
+// vertices (76). Every item takes at least one group pair, so a count beyond the pairs of
+// the file is a lie.
+bool isCountClaim(const std::string& entity, long code) {
+    if (entity == "LWPOLYLINE") return code == 90;
+    if (entity == "SPLINE") return code >= 72 && code <= 74;
+    if (entity == "LEADER") return code == 76;
+    return false;
+}
+
 // The file is ASCII DXF: group codes of DXF (0 to 1071) on every other line, each value of its
-// code's kind, and a final EOF.
-bool checkAscii(const std::string& text, std::string& error) {
+// code's kind, counts the file can hold, and a final EOF.
+bool checkAscii(const std::string& text, FileFacts& facts, std::string& error) {
     if (text.rfind("AutoCAD Binary DXF", 0) == 0) return error = "binary DXF is not supported; save it as ASCII DXF", false;
     std::istringstream in(text);
-    std::string code, value, lastValue, section, why;
-    long pairs = 0;
+    std::string code, value, lastValue, section, why, entity, variable;
+    long pairs = 0, largestClaim = 0, claimLine = 0;
     bool sectionName = false;
     while (std::getline(in, code)) {
         if (!code.empty() && code.back() == '\r') code.pop_back();
@@ -101,25 +122,42 @@ bool checkAscii(const std::string& text, std::string& error) {
         if (n < 0 || n > 1071) return error = line + ": " + c + " is not a DXF group code", false;
         if (!std::getline(in, value)) return error = "truncated (a group code without its value)", false;
         if (!value.empty() && value.back() == '\r') value.pop_back();
-        if (n == 0) sectionName = trimmed(value) == "SECTION";
+        if (n == 0) sectionName = trimmed(value) == "SECTION", entity = trimmed(value), variable.clear();
         else if (n == 2 && sectionName) section = trimmed(value), sectionName = false;
+        else if (n == 9) variable = trimmed(value);
+        else if (n == 1 && variable == "$ACADVER") facts.acadver = trimmed(value);
+        else if (n == 3 && variable == "$DWGCODEPAGE") facts.codepage = trimmed(value);
         // Coordinates are range-checked where entities live (also outside any section);
         // real headers hold values such as ±1e20.
         if (!checkValue(n, value, section.empty() || section == "ENTITIES" || section == "BLOCKS", why))
             return error = "line " + std::to_string(pairs * 2 + 2) + ": " + why, false;
+        if (isCountClaim(entity, n)) {
+            const long claim = std::strtol(trimmed(value).c_str(), nullptr, 10);
+            if (claim < 0)
+                return error = "line " + std::to_string(pairs * 2 + 2) + ": " + entity + " group " + std::to_string(n) +
+                               " gives a negative count",
+                       false;
+            if (claim > largestClaim) largestClaim = claim, claimLine = pairs * 2 + 2;
+        }
         lastValue = value;
         ++pairs;
     }
     if (pairs == 0) return error = "empty file", false;
+    if (largestClaim > pairs)
+        return error = "line " + std::to_string(claimLine) + ": a count of " + std::to_string(largestClaim) +
+                       " items, more than the whole file holds",
+               false;
     if (lastValue.find("EOF") == std::string::npos) return error = "truncated (no EOF at the end)", false;
     return true;
 }
 
 class Reader : public DL_CreationAdapter {
 public:
-    Reader(DL_Dxf& dxf, host::Drawing& d) : dxf_(dxf), d_(d) {}
+    Reader(DL_Dxf& dxf, host::Drawing& d, std::string encoding) : dxf_(dxf), d_(d), encoding_(std::move(encoding)) {}
 
     std::vector<std::string> notes;
+    // Set when the file cannot be taken: the first reason. The rest of the file is ignored.
+    std::string failure;
 
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS") scale_ = unitScale(value);
@@ -152,7 +190,7 @@ public:
         ins.cols = std::max(1, d.cols), ins.rows = std::max(1, d.rows);
         ins.colSpacing = d.colSp * scale_, ins.rowSpacing = d.rowSp * scale_;
         if (block_) block_->inserts.push_back(ins);
-        else explode(ins, identityMatrix(), 0, r);
+        else explodeTop(ins, r);
     }
 
     void addLine(const DL_LineData& l) override {
@@ -209,9 +247,9 @@ public:
             rawFlags_ = 0;
             rawIndex_ = {0, 0, 0, 0};
         } else if (rawVertex_ && code == 70) {
-            rawFlags_ = std::atoi(value.c_str());
+            rawFlags_ = clampedInt(value);
         } else if (rawVertex_ && code >= 71 && code <= 74) {
-            rawIndex_[code - 71] = std::atoi(value.c_str());
+            rawIndex_[code - 71] = clampedInt(value);
         }
     }
     void addVertex(const DL_VertexData& v) override {
@@ -332,7 +370,46 @@ private:
         return std::abs(r.color);
     }
 
+    // A reference in the drawing: its entities, with those of its nested references and
+    // arrays, form one group.
+    void explodeTop(const BlockInsert& ins, const Raw& from) {
+        if (!failure.empty()) return;
+        std::map<std::pair<std::string, int>, size_t> known;
+        exploded_ += piecesOf(ins, 0, known);
+        if (exploded_ > host::largestExploded)
+            return fail("block references would make more than " + std::to_string(host::largestExploded) +
+                        " entities");
+        d_.closeGroup();
+        grouped_ = true;
+        explode(ins, identityMatrix(), 0, from);
+        grouped_ = false;
+        d_.closeGroup();
+    }
+
+    // What a reference would make, its arrays and nesting followed as explode follows them:
+    // entities, and the references placed (each is work too), counted to just past the limit.
+    size_t piecesOf(const BlockInsert& ins, int depth, std::map<std::pair<std::string, int>, size_t>& known) const {
+        const auto it = blocks_.find(ins.block);
+        if (it == blocks_.end() || depth >= kMaxInsertDepth) return 0;
+        const long copies = static_cast<long>(ins.cols) * ins.rows;
+        if (copies > kMaxArrayCopies) return 0;
+        const auto key = std::make_pair(ins.block, depth);
+        size_t one;
+        if (const auto k = known.find(key); k != known.end()) {
+            one = k->second;
+        } else {
+            const size_t past = host::largestExploded + 1;
+            one = it->second.entities.size();
+            for (const BlockInsert& inner : it->second.inserts)
+                one = std::min(past, one + 1 + piecesOf(inner, depth + 1, known));
+            known[key] = one = std::min(past, one);
+        }
+        return static_cast<size_t>(std::min<unsigned long long>(host::largestExploded + 1ull,
+                                                                 static_cast<unsigned long long>(one) * copies));
+    }
+
     void explode(const BlockInsert& ins, const modmat& outer, int depth, const Raw& from) {
+        if (!failure.empty()) return;
         const auto it = blocks_.find(ins.block);
         if (it == blocks_.end()) return note("INSERT of a block that is not defined (" + ins.block + ")");
         if (depth >= kMaxInsertDepth) return note("INSERT nested more than 16 deep");
@@ -354,6 +431,7 @@ private:
                     e.lyr = layerOf(r.layer);
                     e.color = colorOf(r);
                     store(e, vs);
+                    if (!failure.empty()) return;
                 }
                 for (const BlockInsert& inner : b.inserts)
                     explode(inner, m, depth + 1, resolve({inner.layer, inner.color}, from));
@@ -361,16 +439,34 @@ private:
         }
     }
 
+    void fail(const std::string& why) {
+        if (failure.empty()) failure = why;
+    }
+
+    // Into the drawing: an entity whose numbers (scaled by the file's units) are out of range
+    // or a polyline too long for the drawing fails the file. Only a block reference's
+    // entities are in a group.
     void store(entity& e, const std::vector<host::StoredVertex>& vs) {
+        if (!failure.empty()) return;
+        const bool verticesOk = std::all_of(vs.begin(), vs.end(), [](const host::StoredVertex& v) {
+            return host::pointInRange(v.pnt) && host::numberInRange(v.bulge);
+        });
+        if (!host::entityInRange(e) || !verticesOk)
+            return fail(std::string(kindName(e.enttype) ? kindName(e.enttype) : "an entity") +
+                        ": a number beyond 1e15 drawing units once scaled to the drawing");
+        if (vs.size() > host::largestPolyline)
+            return fail("a polyline of more than " + std::to_string(host::largestPolyline) + " vertices");
         const lgl_addr addr = d_.add(e);
+        if (!grouped_) d_.setGroup(addr, 0);
         if (e.enttype == entPln) d_.setVertices(addr, vs);
     }
 
     point pt(double x, double y, double z) const { return {x * scale_, y * scale_, z * scale_}; }
     double thickness() const { return dxf_.getRealValue(39, 0) * scale_; }
 
+    // Layers by their name in the file; the drawing holds the name in UTF-8.
     lgl_addr layerOf(const std::string& name) {
-        const std::string n = name.empty() ? "0" : name;
+        const std::string n = name.empty() ? "0" : dxfTextToUtf8(name, encoding_);
         lgl_addr a = d_.layerByName(n);
         if (a.page == 0 && a.ofs == 0) a = d_.addLayer(n);
         return a;
@@ -448,8 +544,8 @@ private:
             for (const auto& f : p->faces) {
                 entity e = make(entPly);
                 for (int idx : f) {
-                    const int i = std::abs(idx);
-                    if (i < 1 || i > static_cast<int>(p->vertices.size())) continue;
+                    const long i = idx < 0 ? -static_cast<long>(idx) : idx;
+                    if (i < 1 || i > static_cast<long>(p->vertices.size())) continue;
                     ++e.polygon.plynpnt;
                     e.polygon.plypnt[e.polygon.plynpnt] = p->vertices[static_cast<size_t>(i - 1)].pnt;
                     e.polygon.plyisln[e.polygon.plynpnt] = idx > 0;
@@ -477,8 +573,16 @@ private:
         else store(e, vs);
     }
 
+    static int clampedInt(const std::string& value) {
+        const long long v = std::strtoll(value.c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    }
+
     DL_Dxf& dxf_;
     host::Drawing& d_;
+    std::string encoding_;      // of the file's text (dxf_text.h)
+    size_t exploded_ = 0;       // what block references in the drawing have made so far
+    bool grouped_ = false;      // a block reference is being exploded
     double scale_ = 32.0;
     std::map<std::string, Block> blocks_;
     Block* block_ = nullptr;   // the block being read
@@ -497,13 +601,32 @@ private:
 bool importDxf(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* skipped) {
     std::string text, why;
     if (!readWholeFile(path, text, why)) return error = path + ": " + why, false;
-    if (!checkAscii(text, why)) return error = path + ": " + why, false;
-    DL_Dxf dxf;
-    Reader reader(dxf, h.drawing());
-    // Read by file name: from a stream dxflib does not report the raw pairs.
-    if (!dxf.in(path, &reader)) return error = path + ": dxflib could not read it", false;
-    reader.finish();
-    if (skipped) *skipped = reader.notes;
+    FileFacts facts;
+    if (!checkAscii(text, facts, why)) return error = path + ": " + why, false;
+    text = std::string();
+    std::string encoding = dxfEncoding(facts.acadver, facts.codepage);
+    std::vector<std::string> notes;
+    if (encoding.empty()) {
+        notes.push_back("codepage " + facts.codepage + " (unknown; its text was read as ANSI_1252)");
+        encoding = "CP1252";
+    }
+    try {
+        // Into a copy of the drawing, taken only when the whole file was read.
+        host::Drawing drawing = h.drawing();
+        DL_Dxf dxf;
+        Reader reader(dxf, drawing, encoding);
+        // Read by file name: from a stream dxflib does not report the raw pairs.
+        if (!dxf.in(path, &reader)) return error = path + ": dxflib could not read it", false;
+        reader.finish();
+        if (!reader.failure.empty()) return error = path + ": " + reader.failure, false;
+        notes.insert(notes.end(), reader.notes.begin(), reader.notes.end());
+        h.drawing() = std::move(drawing);
+    } catch (const std::bad_alloc&) {
+        return error = path + ": too large to read in the memory available", false;
+    } catch (const std::exception& e) {
+        return error = path + ": could not be read (" + e.what() + ")", false;
+    }
+    if (skipped) *skipped = notes;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/entity_kinds.h"
+#include "host/number_limits.h"
 
 namespace app {
 namespace {
@@ -87,12 +88,7 @@ const T* at(const entity& e, size_t ofs) {
     return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(&e) + ofs);
 }
 
-// Larger lengths or angles are nonsense in a drawing and overflow the geometry's squares.
-constexpr double kLargestValue = 1e15;
-
-bool finiteNumber(const Json& v) {
-    return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kLargestValue;
-}
+bool finiteNumber(const Json& v) { return v.is_number() && host::numberInRange(v.get<double>()); }
 
 bool readInt(const Json& v, int32_t& out) {
     if (!v.is_number_integer()) return false;
@@ -211,6 +207,9 @@ bool readMatrix(const Json& v, modmat& m) {
 
 bool readVertices(const Json& v, std::vector<host::StoredVertex>& out, std::string& error) {
     if (!v.is_array()) return error = keyError("vertices", "expected an array"), false;
+    if (v.size() > host::largestPolyline)
+        return error = keyError("vertices", "more than " + std::to_string(host::largestPolyline) + " vertices"), false;
+    out.clear();
     for (size_t i = 0; i < v.size(); ++i) {
         const Json& o = v[i];
         const std::string where = "vertex " + std::to_string(i) + ": ";
@@ -235,6 +234,7 @@ bool readVertices(const Json& v, std::vector<host::StoredVertex>& out, std::stri
         out.push_back(sv);
     }
     if (out.size() < 2) return error = keyError("vertices", "a polyline needs at least 2 vertices"), false;
+
     return true;
 }
 

@@ -80,6 +80,9 @@ private:
     // Modals nobody answered, and answers no modal took, fail the line that made the call.
     bool collectFailures(int line, const std::string& where) {
         op_.dropOptional();
+        // A call the macro itself reported as failed ends the run, whatever the script says next.
+        if (const std::string& f = s_.host().macroFailure; !f.empty())
+            return failed(line, f + (line > 0 || where.empty() ? "" : " " + where));
         if (!op_.failures().empty()) {
             std::string what = op_.failures().front();
             op_.clearFailures();

@@ -2,6 +2,7 @@
 #include "app/session_script.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -49,8 +50,9 @@ bool parseCount(const std::string& s, long& out) {
     const std::string t = trim(s);
     if (t.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtol(t.c_str(), &end, 10);
-    return end == t.c_str() + t.size() && out >= 0;
+    return end == t.c_str() + t.size() && out >= 0 && errno != ERANGE;
 }
 
 // Text that may be quoted: quoted text is taken as it stands, otherwise the trimmed rest.

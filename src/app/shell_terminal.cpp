@@ -186,6 +186,7 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
         }
         const size_t before = h.added.size();
         session.call(kAgain);
+        if (!h.macroFailure.empty()) return;  // the caller reports it and asks about the outputs
         if (const size_t made = h.added.size() - before; made > 0)
             out << "made " << made << (made == 1 ? " entity" : " entities") << " (" << h.added.size()
                 << " in this session)\n";

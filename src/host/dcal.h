@@ -121,6 +121,8 @@ double pixsize();
 // The host's folders: 2 symbols, 4 macros, 6 support. Ends with '/'.
 void getpath(char* out, int32_t which);
 void SetLocalSize(int32_t size);
+// The macro tells the host that a call failed and what failed; the host ends the run as failed.
+void host_macro_failed(const char* what);
 
 // ---- Notation in the drawing's unit and angle styles.
 void cvdisst(double dis, char* out);                 // distance to text

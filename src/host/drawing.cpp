@@ -3,6 +3,7 @@
 #include "host/drawing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace host {
@@ -248,17 +249,18 @@ void Drawing::setGroup(const lgl_addr& addr, int32_t group) {
     const long i = find(addr);
     if (i < 0) return;
     const size_t k = static_cast<size_t>(i);
+    if (group < 0) return;
     if (store_.owner(k) == 0 && store_.group(k) == openGroup_) --openGroupCount_;
     store_.setGroup(k, group);
     if (group >= openGroup_) {
-        openGroup_ = group + 1;  // no entity is in the new open group yet
+        openGroup_ = group == INT32_MAX ? group : group + 1;  // no entity is in the new open group yet
         openGroupCount_ = 0;
     }
 }
 
 void Drawing::closeGroup() {
     // A group that holds nothing stays open: an empty stopgroup makes no empty group.
-    if (openGroupCount_ == 0) return;
+    if (openGroupCount_ == 0 || openGroup_ == INT32_MAX) return;
     ++openGroup_;
     openGroupCount_ = 0;
 }

@@ -80,7 +80,9 @@ public:
     void clearLayer(const lgl_addr& layer);           // erases its entities
     void removeLayer(const lgl_addr& layer);          // a temporary layer; not the current one
 
-    // Groups: every entity belongs to one. stopgroup() closes the group being added to.
+    // Groups: an entity added belongs to the open group; setGroup may put it in another, or in
+    // none (0). stopgroup() closes the group being added to. Groups count on from the highest
+    // number given; past the largest 32-bit number they all share it.
     int32_t groupOf(const lgl_addr& addr) const;
     void setGroup(const lgl_addr& addr, int32_t group);
     void closeGroup();

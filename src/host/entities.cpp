@@ -1,8 +1,10 @@
 // Entity, vertex, group, selection set and layer operations over the current host's drawing.
 #include <cstring>
+#include <string>
 
 #include "host/dcal.h"
 #include "host/host.h"
+#include "host/number_limits.h"
 
 using host::current;
 
@@ -35,6 +37,13 @@ bool ent_get(entity& ent, const lgl_addr& addr) { return current().drawing().get
 
 void ent_add(entity& ent) {
     host::Host& h = current();
+    // Nothing the drawing could not be saved and loaded with again enters it.
+    if (!host::entityInRange(ent)) {
+        setnil(ent.addr);
+        host_macro_failed(("the macro made an entity of kind " + std::to_string(ent.enttype) +
+                           " with a number that is not finite or beyond 1e15; it was not added").c_str());
+        return;
+    }
     ent.lyr = h.drawing().currentLayer();
     h.drawing().add(ent);  // gives ent its address; it is the last, so its Next stays nil
     h.notifyAdded(ent);
@@ -79,6 +88,10 @@ bool polyvert_add(polyvert& pv, entity& ent) {
     host::Drawing& d = current().drawing();
     entity stored;
     if (!d.get(ent.addr, stored) || stored.enttype != entPln) return false;
+    if (!host::pointInRange(pv.pnt) || !host::numberInRange(pv.bulge)) {
+        host_macro_failed("the macro made a polyline vertex with a number that is not finite or beyond 1e15; it was not added");
+        return false;
+    }
     std::vector<host::StoredVertex> list = d.vertices(ent.addr);
     host::StoredVertex v;
     v.pnt = pv.pnt;

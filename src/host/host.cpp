@@ -36,7 +36,22 @@ Host::Host() {
     home_ = defaultHome();
 }
 
-void Host::setHome(const std::string& dir) { home_ = dir; }
+bool Host::setHome(const std::string& dir, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec), ec);
+    if (ec) p = fs::absolute(dir, ec).lexically_normal();
+    std::string normal = p.string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    if (normal.size() > longestHome) {
+        if (error)
+            *error = "the home folder " + normal + " is " + std::to_string(normal.size()) +
+                     " characters long; the host's paths allow at most " + std::to_string(longestHome);
+        return false;
+    }
+    home_ = normal;
+    return true;
+}
 
 std::string Host::folder(int which) const {
     const char* sub = nullptr;

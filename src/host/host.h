@@ -74,14 +74,19 @@ public:
     uint8_t* globalSettings() { return pgsv_.data(); }   // PGSv
     uint8_t* savedSettings() { return pgsave_.data(); }  // PGSavevar
 
-    // Folders below home: symbols/, macros/, support/ (created on demand).
-    void setHome(const std::string& dir);
+    // Folders below home: symbols/, macros/, support/ (created on demand). The home is kept
+    // absolute and normal (links resolved, no closing '/'), so one folder is always named
+    // the same; false, leaving the home as it was, when it is too long for the host's
+    // 255-character paths with the files the macro keeps there (longestHome).
+    bool setHome(const std::string& dir, std::string* error = nullptr);
+    static constexpr size_t longestHome = 223;  // 255 less "/support/quillmoor/quillmoor.ini"
     const std::string& home() const { return home_; }
     std::string folder(int which) const;                  // getpath's numbering
 
     double missDistance = 8;            // ent_near's reach in drawing units
     bool layerSearch = false;           // the host's layer-search switch
     int32_t localSize = 0;              // what SetLocalSize was told
+    std::string macroFailure;           // what host_macro_failed was told first; empty: none
     std::array<int32_t, 16> currentState{};  // CurrentState's record
     bool rubberBox = false, rubberLine = false;  // GetSetRubbx, GetSetRubln
     // Display events are logged only while recordDisplay is on (tests and renders that read

@@ -6,11 +6,15 @@
 #include <cstdlib>
 
 #include "host/dcal.h"
+#include "host/number_limits.h"
 
 namespace host {
 
 namespace {
 bool isPoint(RequestKind k) { return k == RequestKind::Point || k == RequestKind::PointP; }
+std::string tooLarge(const std::string& t) {
+    return "out of range: \"" + t + "\" (numbers are limited to 1e15 and -1e15)";
+}
 bool isValue(RequestKind k) {
     return k == RequestKind::Distance || k == RequestKind::GetDis || k == RequestKind::Real ||
            k == RequestKind::Integer;
@@ -25,6 +29,10 @@ bool answerPoint(Host& h, const point& p, std::string& error) {
     Request& r = h.request();
     if (!isPoint(r.kind) || r.input == nullptr) {
         error = "a point was given, but the macro does not ask for a point";
+        return false;
+    }
+    if (!pointInRange(p)) {
+        error = "out of range: the point's coordinates are limited to 1e15 and -1e15";
         return false;
     }
     setInputPoint(*r.input, p);
@@ -67,6 +75,7 @@ bool answerText(Host& h, const std::string& text, std::string& error) {
                 error = "not a distance: \"" + t + "\"";
                 return false;
             }
+            if (!numberInRange(v)) return error = tooLarge(t), false;
             *r.realTarget = v;
             setInputValueEntered(*r.input);
             break;
@@ -79,6 +88,7 @@ bool answerText(Host& h, const std::string& text, std::string& error) {
                 error = "not a number: \"" + t + "\"";
                 return false;
             }
+            if (!numberInRange(v)) return error = tooLarge(t), false;
             *r.realTarget = v;
             setInputValueEntered(*r.input);
             break;
@@ -101,6 +111,7 @@ bool answerText(Host& h, const std::string& text, std::string& error) {
                 error = "not an angle: \"" + t + "\"";
                 return false;
             }
+            if (!numberInRange(v)) return error = tooLarge(t), false;
             *r.realTarget = v;
             writeInt32(*r.input, input_layout::angleHandleAt,
                        static_cast<int32_t>(h.handleFor(r.realTarget)));

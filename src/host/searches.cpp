@@ -50,7 +50,9 @@ bool modeAccepts(const mode_type& mode, const entity& e) {
                          [&](const attrib& a) { return strncasecmp(a.name, mode.atrName, 12) == 0; }))
             return false;
     }
-    if (!isnil(mode.group) && d.groupOf(e.addr) != mode.group.ofs) return false;
+    // page -2: the entity in no group that the search started from, alone.
+    if (mode.group.page == -2 && !sameAddr(e.addr, lgl_addr{addr_page::entity, mode.group.ofs})) return false;
+    if (mode.group.page == -1 && d.groupOf(e.addr) != mode.group.ofs) return false;
     if (mode.boxed) {
         point lo, hi;
         ent_extent(e, lo, hi);
@@ -95,9 +97,12 @@ void mode_atr(mode_type& mode, const char* name) {
 }
 
 void mode_group(mode_type& mode, const entity& member) {
-    int32_t g = current().drawing().groupOf(member.addr);
+    const host::Drawing& d = current().drawing();
+    const int32_t g = d.groupOf(member.addr);
     mode.group = g == 0 ? lgl_addr{0, 0} : lgl_addr{-1, g};
-    if (g == 0) {
+    if (g == 0 && d.ownerOf(member.addr) == 0) {
+        mode.group = lgl_addr{-2, member.addr.ofs};  // in no group: a group of itself
+    } else if (g == 0) {
         mode.kindFilter = true;  // an entity outside the drawing has no group: nothing matches
         std::memset(mode.kinds, 0, sizeof mode.kinds);
     }

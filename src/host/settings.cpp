@@ -1,4 +1,5 @@
-// The host's settings records, Z levels, pixel size, folders and the macro's record size.
+// The host's settings records, Z levels, pixel size, folders, the macro's record size and its
+// failure report.
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,11 @@ void getpath(char* out, int32_t which) {
 }
 
 void SetLocalSize(int32_t size) { current().localSize = size; }
+
+void host_macro_failed(const char* what) {
+    std::string& f = current().macroFailure;
+    if (f.empty()) f = what != nullptr && *what != '\0' ? what : "the macro failed";
+}
 
 bool GetLyrSearch() { return current().layerSearch; }
 void SetLyrSearch(bool on) { current().layerSearch = on; }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/dcal.h"
+#include "host/number_limits.h"
 
 namespace host {
 
@@ -306,6 +308,25 @@ bool readMatrix(const json& j, modmat& m) {
     return true;
 }
 
+// What makes an entity read from a symbol file unusable (empty when it is sound): numbers
+// out of range, a round shape without a radius, a curve or polyline without its points.
+std::string unsound(const entity& e, const std::vector<StoredVertex>& verts) {
+    if (!entityInRange(e)) return "a number that is not finite or beyond 1e15";
+    for (const StoredVertex& v : verts)
+        if (!pointInRange(v.pnt) || !numberInRange(v.bulge)) return "a vertex that is not finite or beyond 1e15";
+    switch (e.enttype) {
+        case entCrc: return e.circle.crcrad > 0 ? "" : "a circle without a radius";
+        case entArc: return e.arc.arcrad > 0 ? "" : "an arc without a radius";
+        case entAr3: return e.arc3d.ar3rad > 0 ? "" : "an arc without a radius";
+        case entEll: return e.ellipse.ellrad.x > 0 && e.ellipse.ellrad.y > 0 ? "" : "an ellipse without its radii";
+        case entBez: return e.bezier.beznpnt >= 2 ? "" : "a curve of fewer than 2 points";
+        case entBsp: return e.bspline.bspnpnt >= 2 ? "" : "a curve of fewer than 2 points";
+        case entPly: return e.polygon.plynpnt >= 3 ? "" : "a polygon of fewer than 3 points";
+        case entPln: return verts.size() >= 2 ? "" : "a polyline of fewer than 2 vertices";
+        default: return "";
+    }
+}
+
 bool readEntity(const json& o, entity& e, std::vector<StoredVertex>& verts, std::vector<attrib>& atrs,
                 std::string& error) {
     if (!o.is_object() || !o.contains("kind") || !o["kind"].is_string()) {
@@ -354,6 +375,7 @@ bool readEntity(const json& o, entity& e, std::vector<StoredVertex>& verts, std:
         }
     }
     if (o.contains("attributes") && !readAttributes(o["attributes"], atrs, error)) return false;
+    if (const std::string why = unsound(e, verts); !why.empty()) return error = "an entity is " + why, false;
     return true;
 }
 
@@ -397,7 +419,7 @@ bool writeSymbolFile(const Symbol& symbol, const std::string& path, std::string&
             error = "cannot write " + path;
             return false;
         }
-        out << doc.dump(1) << '\n';
+        out << doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         if (!out.flush()) {
             error = "cannot write " + path;
             return false;
@@ -411,7 +433,21 @@ bool writeSymbolFile(const Symbol& symbol, const std::string& path, std::string&
     return true;
 }
 
+namespace {
+bool readSymbolText(const std::string& path, Symbol& symbol, std::string& error);
+}  // namespace
+
 bool readSymbolFile(const std::string& path, Symbol& symbol, std::string& error) {
+    try {
+        return readSymbolText(path, symbol, error);
+    } catch (const std::bad_alloc&) {
+        error = path + " is too large to read in the memory available";
+        return false;
+    }
+}
+
+namespace {
+bool readSymbolText(const std::string& path, Symbol& symbol, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open " + path;
@@ -440,11 +476,20 @@ bool readSymbolFile(const std::string& path, Symbol& symbol, std::string& error)
             error = path + " has no entity list";
             return false;
         }
-        for (const json& o : doc["entities"]) {
+        if (doc["entities"].empty()) {
+            error = path + " holds no entities";
+            return false;
+        }
+        if (doc["entities"].size() > largestSymbol) {
+            error = path + " holds more than " + std::to_string(largestSymbol) + " entities";
+            return false;
+        }
+        for (size_t i = 0; i < doc["entities"].size(); ++i) {
+            const json& o = doc["entities"][i];
             entity e;
             std::vector<StoredVertex> verts;
             std::vector<attrib> atrs;
-            if (!readEntity(o, e, verts, atrs, error)) return false;
+            if (!readEntity(o, e, verts, atrs, error)) return error = path + ": entity " + std::to_string(i) + ": " + error, false;
             s.entities.push_back(e);
             s.vertices.push_back(verts);
             s.entityAttributes.push_back(atrs);
@@ -456,5 +501,7 @@ bool readSymbolFile(const std::string& path, Symbol& symbol, std::string& error)
         return false;
     }
 }
+
+}  // namespace
 
 }  // namespace host

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -21,8 +23,16 @@ void setColor(cairo_t* cr, TColor c) {
     cairo_set_source_rgb(cr, redOf(c) / 255.0, greenOf(c) / 255.0, blueOf(c) / 255.0);
 }
 
+// A surface Cairo cannot make (too large, out of memory) is an error, never a surface with
+// no pixels to write through.
 cairo_surface_t* newSurface(int w, int h) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_data(s) == nullptr) {
+        const std::string why = cairo_status_to_string(cairo_surface_status(s));
+        cairo_surface_destroy(s);
+        throw std::runtime_error("cannot make a canvas of " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " pixels (" + why + ")");
+    }
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

@@ -106,6 +106,12 @@ TEST_F(Symbols, SymbolReadRefusesMissingAndBrokenFiles) {
         R"({"format":"qelvane-symbol","version":1,"entities":[],"attributes":[{"name":"waytoolongname1","type":"int","value":1}]})",
         R"({"format":"qelvane-symbol","version":1,"entities":[],"attributes":[{"name":"a","type":"int","value":"1"}]})",
         R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"polyline","vertices":[{"pnt":[0,0,0],"bulge":"b"}]}]})",
+        // Read, but nothing to make a profile of.
+        "hello",
+        R"({"format":"qelvane-symbol","version":1,"entities":[]})",
+        R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"circle","crccent":[0,0,0],"crcrad":0}]})",
+        R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"line","linpt1":[0,0,1e300]}]})",
+        R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"polyline","vertices":[{"pnt":[0,0,0]}]}]})",
     };
     int i = 0;
     for (const char* text : broken) {
@@ -113,6 +119,11 @@ TEST_F(Symbols, SymbolReadRefusesMissingAndBrokenFiles) {
         std::ofstream(file + ".dsf") << text;
         EXPECT_NE(sym_read(file.c_str(), "bad", sym), 0) << text;
     }
+    // More entities than a profile could want: refused before they are held.
+    std::string many = R"({"format":"qelvane-symbol","version":1,"entities":[)";
+    for (int k = 0; k <= 10000; ++k) many += std::string(k ? "," : "") + R"({"kind":"line","linpt2":[5,0,0]})";
+    std::ofstream((home / "many.dsf").string()) << many << "]}";
+    EXPECT_NE(sym_read((home / "many").string().c_str(), "many", sym), 0);
     std::string ok = (home / "ok").string();
     std::ofstream(ok + ".dsf") << R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"line","linpt2":[5,0,0]}]})";
     EXPECT_EQ(sym_read(ok.c_str(), "ok", sym), 0);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/canvas.h"
 
@@ -159,4 +160,14 @@ TEST(Canvas, SizeCopyAndPng) {
     EXPECT_EQ(be32(20), 5);
     std::filesystem::remove(path);
     EXPECT_FALSE(c.savePNG("/nonexistent-folder/x.png"));
+}
+
+// A surface Cairo cannot make is an error, not a canvas that writes through nothing.
+TEST(Canvas, ASizeCairoCannotMakeIsAnError) {
+    EXPECT_THROW(Canvas(40000, 10), std::runtime_error);
+    Canvas c(10, 10);
+    EXPECT_THROW(c.setSize(10, 32768), std::runtime_error);
+    EXPECT_EQ(c.height(), 10);  // the canvas is as it was
+    c.setPixel(2, 2, clBlack);
+    EXPECT_EQ(c.pixel(2, 2), clBlack);
 }

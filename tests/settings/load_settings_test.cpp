@@ -125,6 +125,16 @@ TEST_F(LoadSettingsTest, ChecksAfterLoading) {
         {"vqQelProfSel", Kind::Int, 3, [](const MacroState& s) { return s.profileSelMode; }, 1},
         {"vqQelPathSel", Kind::Int, -1, [](const MacroState& s) { return s.pathSelMode; }, 1},
         {"vqQel3DDivs", Kind::Int, 24, [](const MacroState& s) { return s.pthEqualDivs; }, 0},
+        // Counts beyond what the macro takes when typed are moved into its range.
+        {"vqQelTwistDv", Kind::Int, 100000000, [](const MacroState& s) { return s.twistDivs; }, 128},
+        {"vqQelTwistDv", Kind::Int, 0, [](const MacroState& s) { return s.twistDivs; }, 6},
+        {"vqQelTwistDv", Kind::Int, 1, [](const MacroState& s) { return s.twistDivs; }, 6},
+        {"vqQelTwistDv", Kind::Int, -5, [](const MacroState& s) { return s.twistDivs; }, 6},
+        {"vqQelCrcDivs", Kind::Int, 100000000, [](const MacroState& s) { return s.pthDivs; }, 128},
+        {"vqQelEnlDivs", Kind::Int, 0, [](const MacroState& s) { return s.enlDivs; }, 6},
+        {"vqQelPflBDiv", Kind::Int, 9, [](const MacroState& s) { return s.pflBezDivs; }, 5},
+        {"vqQelBezDivs", Kind::Int, -1, [](const MacroState& s) { return s.pthBezDivs; }, 0},
+        {"vqQel3DDivs", Kind::Int, 100000000, [](const MacroState& s) { return s.pth3DDivs; }, 0},
     };
     for (const auto& c : cases) {
         fresh();
@@ -132,6 +142,27 @@ TEST_F(LoadSettingsTest, ChecksAfterLoading) {
         LoadSettings();
         EXPECT_EQ(c.field(*state), c.expected) << c.name << " = " << c.value;
     }
+}
+
+TEST_F(LoadSettingsTest, CountsMovedIntoRangeAreSaidOnTheErrorLine) {
+    const struct {
+        int32_t value;
+        const char* error;
+    } cases[] = {{100000000, "Divisions changed to maximum value (128)"},
+                 {-5, "Divisions changed to minimum value (6)"},
+                 {64, ""}};
+    for (const auto& c : cases) {
+        fresh();
+        host.menu().error.clear();
+        saveIntVar("vqQelTwistDv", c.value, true);
+        LoadSettings();
+        EXPECT_EQ(host.menu().error, c.error) << c.value;
+    }
+    // A real that is not a finite number within the limit is its default.
+    saveRealVar("vqQelEnlStrt", 1e300, true);
+    fresh();
+    LoadSettings();
+    EXPECT_EQ(state->enlStart, 1);
 }
 
 TEST_F(LoadSettingsTest, TwistWithoutCountOrLengthIsNoTwist) {

@@ -189,6 +189,14 @@ TEST_F(SettingsFile, WindowPositionsAreStoredAndRestoredInOrder) {
     EXPECT_EQ((std::vector<int32_t>(other.v, other.v + 4)), (std::vector<int32_t>{100, 300, 50, 77}));
 }
 
+TEST_F(SettingsFile, RestoredPositionsStayOnASaneScreen) {
+    openStore();
+    StoreFormPosition("fmHuge", -99999, 40000, 2147483647, 20000);
+    Window w;
+    restore("fmHuge", w);
+    EXPECT_EQ((std::vector<int32_t>(w.v, w.v + 4)), (std::vector<int32_t>{-7680, 7680, 4320, 4320}));
+}
+
 TEST_F(SettingsFile, RestoringDoesNotStoreHalfAppliedPositions) {
     openStore();
     StoreFormPosition("fm", 1, 2, 3, 4);

@@ -188,7 +188,8 @@ TEST(ProfileMenus, SymbolFileGivesNameAndFolder) {
     d.start();
     std::string folder = d.home() + "/syms/";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "arch.dsf") << "x";
+    std::ofstream(folder + "arch.dsf")
+        << R"({"format":"qelvane-symbol","version":1,"entities":[{"kind":"circle","crccent":[0,0,0],"crcrad":32}]})";
     d.answerFile(folder + "arch.dsf");
     d.key("F8");
     ASSERT_EQ(d.state().state, stPathMenu) << (d.op().failures().empty() ? "" : d.op().failures()[0]);

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "geometry/extents.h"
 #include "geometry/pln_util.h"
 #include "host/dcal.h"
+#include "host/number_limits.h"
 #include "host/settings_records.h"
 #include "settings/saved_vars.h"
 #include "shell/macro_state.h"
@@ -23,6 +25,24 @@ std::string hostSymbolFolder() {
     getpath(buf, 2);
     buf[255] = '\0';
     return buf;
+}
+
+// A division count from the settings file, kept to the range the macro allows when it is
+// typed, and said on the error line as a typed value is.
+int32_t divisionsInRange(int32_t v) {
+    constexpr int32_t lo = 6, hi = 128;
+    if (v < lo) wrterr(("Divisions changed to minimum value (" + std::to_string(lo) + ")").c_str(), 0);
+    else if (v > hi) wrterr(("Divisions changed to maximum value (" + std::to_string(hi) + ")").c_str(), 0);
+    return std::clamp(v, lo, hi);
+}
+
+// A list index (the curve division choices 0..5).
+int32_t choiceInRange(int32_t v) { return std::clamp(v, 0, 5); }
+
+// A real from the settings file: not finite, or beyond the limit of numbers, is the default.
+double realVar(const char* key, double def) {
+    const double v = loadRealVar(key, def);
+    return host::numberInRange(v) ? v : def;
 }
 
 void copyText(char (&to)[256], const std::string& from) {
@@ -52,7 +72,7 @@ void RestoreEnlargementProfile() {
     s.enlProfileAdr = addr;
     point lo{}, hi{};
     EntityExtents(ent, lo, hi);
-    s.enlRepeatDis = loadRealVar("vqEnlPRptDis", std::fabs(hi.x - lo.x));
+    s.enlRepeatDis = realVar("vqEnlPRptDis", std::fabs(hi.x - lo.x));
 }
 
 void LoadSettings() {
@@ -67,36 +87,38 @@ void LoadSettings() {
     s.pflDivs = loadIntVar("vqQelPflDivs", 36);
     s.pflDivs = loadIntVar("vqQelPflDivs", hostCircleDivs);
     if (s.pflDivs < 6 || s.pflDivs > 128) s.pflDivs = hostCircleDivs;
-    s.pflBezDivs = loadIntVar("vqQelPflBDiv", 1);
-    s.pthDivs = loadIntVar("vqQelCrcDivs", 36);
-    s.pthBezDivs = loadIntVar("vqQelBezDivs", 1);
+    s.pflDivs = divisionsInRange(s.pflDivs);
+    s.pflBezDivs = choiceInRange(loadIntVar("vqQelPflBDiv", 1));
+    s.pthDivs = divisionsInRange(loadIntVar("vqQelCrcDivs", 36));
+    s.pthBezDivs = choiceInRange(loadIntVar("vqQelBezDivs", 1));
     s.pth3DDivs = loadIntVar("vqQel3DDivs", 0);
+    if (s.pth3DDivs < 3 || s.pth3DDivs > 128) s.pth3DDivs = 0;  // the host's setting
     s.pthEqualDivs = loadBoolVar("vqQelEqDivs", s.pth3DDivs == 0);
     s.enlEqualDivs = loadBoolVar("vqQelEnlEqDv", true);
-    s.enlDivs = loadIntVar("vqQelEnlDivs", 36);
+    s.enlDivs = divisionsInRange(loadIntVar("vqQelEnlDivs", 36));
     s.profileSelMode = pickMode(loadIntVar("vqQelProfSel", hostPickMode));
     s.pathSelMode = pickMode(loadIntVar("vqQelPathSel", hostPickMode));
     copyText(s.symbolFolder, loadStrVar("vqQelSymPath", hostSymbolFolder(), true));
     s.showConfirm = loadBoolVar("vqQelShwOptn", true);
     s.capEnds = loadBoolVar("vqQelCapEnd", false);
     s.verticalEnds = loadBoolVar("vqQelVertEnd", false);
-    s.enlStart = loadRealVar("vqQelEnlStrt", 1);
-    s.enlEnd = loadRealVar("vqQelEnlEnd", 1);
+    s.enlStart = realVar("vqQelEnlStrt", 1);
+    s.enlEnd = realVar("vqQelEnlEnd", 1);
     s.enlAxes = static_cast<uint8_t>(loadIntVar("vqQelEnlXY", 0));
     s.twistType = static_cast<uint8_t>(loadIntVar("vqQelTwistTy", 0));
-    s.numTwists = loadRealVar("vqQelTwistNu", 1);
-    s.twistDis = loadRealVar("vqQelTwistDi", 0);
-    s.twistDivs = loadIntVar("vqQelTwistDv", 36);
+    s.numTwists = realVar("vqQelTwistNu", 1);
+    s.twistDis = realVar("vqQelTwistDi", 0);
+    s.twistDivs = divisionsInRange(loadIntVar("vqQelTwistDv", 36));
     if ((s.twistType == 1 && std::fabs(s.numTwists) < tolerance) ||
         (s.twistType == 2 && std::fabs(s.twistDis) < tolerance))
         s.twistType = 0;
     s.zFlags = ZFlagsFromString(loadStrVar("vqQelZTrtmt", "B       ", false), s.zProfileAdr);
-    s.zBasePlusDis = loadRealVar("vqZBsPlusDis", 0);
-    s.shellThickness = loadRealVar("vqQelShelTk", 0);
+    s.zBasePlusDis = realVar("vqZBsPlusDis", 0);
+    s.shellThickness = realVar("vqQelShelTk", 0);
     s.enlRepeat = loadBoolVar("vqQelEnlRpt", false);
     s.enlRepeatSaved = s.enlRepeat;
     RestoreEnlargementProfile();
     s.twistClockwise = loadBoolVar("vqQelClkRot", true);
-    s.startRotation = loadRealVar("vqQelStrtRot", 0);
-    s.traceZ = loadRealVar("vqQelTraceZ", 0);
+    s.startRotation = realVar("vqQelStrtRot", 0);
+    s.traceZ = realVar("vqQelTraceZ", 0);
 }

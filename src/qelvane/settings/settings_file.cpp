@@ -2,7 +2,9 @@
 // positions in the shared file.
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "host/dcal.h"
 #include "platform/dialogs.h"
@@ -63,6 +65,19 @@ bool replaceWithOld(const std::string& settingsFile, const std::string& oldFile)
 
 platform::IniFile settingsIni() { return platform::IniFile(store().settingsFile); }
 
+// A window position or size read from the shared file, kept to a sane screen (a large
+// one: 7680 x 4320 pixels) so that a broken file cannot ask for gigabytes of window.
+constexpr int32_t kScreenWidth = 7680, kScreenHeight = 4320;
+int32_t onScreen(FormEdge edge, int32_t v) {
+    switch (edge) {
+        case FormEdge::Left: return std::clamp(v, -kScreenWidth, kScreenWidth);
+        case FormEdge::Top: return std::clamp(v, -kScreenHeight, kScreenHeight);
+        case FormEdge::Width: return std::clamp(v, 0, kScreenWidth);
+        case FormEdge::Height: return std::clamp(v, 0, kScreenHeight);
+    }
+    return v;
+}
+
 }  // namespace
 
 bool OpenSettingsStore(const char* product) {
@@ -100,7 +115,8 @@ bool OpenSettingsStore(const char* product) {
     }
     s.settingsFile = macroFolder + s.product + ".ini";
 
-    if (!sameFolder(previous, macroFolder)) {
+    std::error_code same;
+    if (!sameFolder(previous, macroFolder) && !std::filesystem::equivalent(previous, macroFolder, same)) {
         const std::string oldFile = withSeparator(previous) + s.product + ".ini";
         const bool oldExists = platform::fileExists(oldFile);
         const bool currentExists = platform::fileExists(s.settingsFile);
@@ -171,7 +187,7 @@ void RestoreFormPosition(const std::string& name, const FormEdgeGetter& get, con
         for (const auto& e : order) {
             // One value that cannot be applied must not stop the others.
             try {
-                set(e.edge, shared.readInteger(s.product, name + e.suffix, get(e.edge)));
+                set(e.edge, onScreen(e.edge, shared.readInteger(s.product, name + e.suffix, get(e.edge))));
             } catch (...) {
             }
         }

@@ -83,6 +83,13 @@ void chooseSymbolFile() {
     MacroState& s = ms();
     std::optional<std::string> chosen = ChooseSymbol(s.symbolFolder);
     if (!chosen) return;
+    // A file that cannot be read, or holds nothing to sweep, is reported; the profile stays.
+    sym_type sym{};
+    if (sym_read(chosen->c_str(), chosen->c_str(), sym) != 0 || sym.num < 1) {
+        error("Symbol file could not be read: " + *chosen);
+        beep();
+        return;
+    }
     RetireProfile();
     tProfile item{};
     item.ProfileType = p_symbol;
