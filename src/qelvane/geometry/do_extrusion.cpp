@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/path.h"
 #include "geometry/surface_output.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
@@ -38,7 +39,7 @@ void sweepVerticalsOnly(const SweepPath& path) {
     const std::vector<EnlStation> bands = postBands(path);
     auto work = std::make_unique<SurfaceWork>();
     for (const tProfileArray& outline : *ms().profileArrays)
-        VerticalPosts(path, PrepareOutline(outline, false), bands, *work);
+        VerticalPosts(path, PrepareOutline(outline, true), bands, *work);
 }
 
 double twistDivisionLength(const SweepPath& path) {
@@ -53,19 +54,21 @@ double twistDivisionLength(const SweepPath& path) {
 
 void QelvanePath(EntPntArr record) {
     MacroState& m = ms();
+    DropRepeatedStations(record);  // a zero-length segment has no direction to sweep along
     if (record.Pnts.size() < 2 || m.profileArrays == nullptr) return;
     uint8_t flags = 0;
     if (!EffectiveZFlags(record.enttyp, m.zFlags, flags)) return;
 
     SweepPath path = MakeSweepPath(record);
     path.flags = flags;
-    path.closedFlat = path.closed && !HasSlope(flags);
     if (path.enttyp == entAr3 || path.enttyp == entPly) {
         path.zStart = path.zEnd = 0;
     } else {
         path.zStart = path.zb;
         path.zEnd = path.zh;
     }
+    // A closed path whose slope starts and ends at one level closes like a flat one.
+    path.closedFlat = path.closed && (!HasSlope(flags) || RealEqual(path.zStart, path.zEnd));
     path.pathLength = MeasurePath(path);
     if (path.pathLength < kTolerance) return;  // no direction and nothing to divide by
     if (HasSlope(flags)) {
@@ -101,7 +104,11 @@ void QelvanePath(EntPntArr record) {
     std::vector<tMatArray> frames;
     BuildFrames(path, dirs, frames);
 
+    const FrameKind seamFrame = InBaseGroup(flags) ? frRail : (flags & zAtHeight) ? frUpperRail : frSlope;
     auto work = std::make_unique<SurfaceWork>();
-    for (const tProfileArray& outline : *m.profileArrays)
-        SweepOutline(path, frames, PrepareOutline(outline, true), *work);
+    for (const tProfileArray& outline : *m.profileArrays) {
+        const PreparedOutline prepared = PrepareOutline(outline, true);
+        path.seamApart = SeamDiffers(path, frames, prepared, seamFrame);
+        SweepOutline(path, frames, prepared, *work);
+    }
 }

@@ -64,7 +64,9 @@ double MeasurePath(SweepPath& path) {
     path.along.assign(path.stations.size(), 0.0);
     double sum = 0;
     for (size_t k = 1; k < path.stations.size(); ++k) {
-        sum += distance(path.stations[k - 1].p, path.stations[k].p);
+        const point& a = path.stations[k - 1].p;
+        const point& b = path.stations[k].p;
+        sum += std::hypot(b.x - a.x, b.y - a.y);
         path.along[k] = sum;
     }
     return sum;
@@ -78,10 +80,10 @@ bool entry(const SweepPath& path, int k) {
     return k < 0 || k >= static_cast<int>(path.visible.size()) || path.visible[k];
 }
 
-// An open path, or a sloped one whose ends lie at different levels, does not join across
-// its first station.
+// An open path, a sloped one whose ends lie at different levels, or one whose end sections
+// differ does not join across its first station.
 bool endsApart(const SweepPath& path) {
-    return !path.closed || (HasSlope(path.flags) && !RealEqual(path.zStart, path.zEnd));
+    return !path.closed || (HasSlope(path.flags) && !RealEqual(path.zStart, path.zEnd)) || path.seamApart;
 }
 
 bool postsPossible(const SweepPath& path) {
@@ -122,6 +124,15 @@ bool PostAtEnd(const SweepPath& path, int i) {
     int n = stationCount(path);
     if (i == n - 2) return entry(path, i) && (!path.closed || !entry(path, 0));
     return entry(path, i) && !entry(path, i + 1);
+}
+
+bool MirroredPlacement(const SweepPath& path) {
+    if (!IsMappedKind(path.enttyp)) return false;
+    const auto& m = path.Matrix.m;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return det < 0;
 }
 
 point MapToDrawing(const SweepPath& path, const point& p) {
