@@ -322,7 +322,12 @@ protected:
         Fresh();
         for (const EntPntArr& p : paths) QelvanePath(p);
         const auto polys = Output();
-        if (polys.empty()) return;  // the options make nothing of this kind (a cone at its height)
+        // Nothing by design: 3D lines, arcs and polygons have no posts; a cone has no height
+        // sweep (its top is a point) and no slope.
+        const bool nothing = ((kind == kLine3D || kind == kArc3D || kind == kPolygon3D) && o.zFlags == zVerticals) ||
+                             (kind == kCone && (o.zFlags & (zAtBase | zMid | zBasePlus)) == 0 && o.zFlags != zVerticals);
+        ASSERT_EQ(polys.empty(), nothing);
+        if (nothing) return;
 
         for (const Polygon& p : polys) {
             const mesh::Box b = mesh::Bounds(p.pts);
