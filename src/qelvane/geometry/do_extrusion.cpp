@@ -5,7 +5,6 @@
 #include <memory>
 #include <utility>
 
-#include "geometry/path.h"
 #include "geometry/surface_output.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
@@ -42,69 +41,30 @@ void sweepVerticalsOnly(const SweepPath& path) {
         VerticalPosts(path, PrepareOutline(outline, true), bands, *work);
 }
 
-double twistDivisionLength(const SweepPath& path) {
-    const MacroState& m = ms();
-    if (m.twistDivs <= 0) return 0;
-    if (m.twistType == 2) return m.twistDis / m.twistDivs;
-    if (m.numTwists == 0) return 0;
-    return std::fabs(path.pathLength / (m.twistDivs * m.numTwists));
-}
-
 }  // namespace
 
+// The sweep runs in stages, each making what the next one takes: path (options, levels,
+// length), stations (enlargement and twist stations), frames (one per station and kind of
+// face), then for every outline its sections placed by the frames and the faces between them.
 void QelvanePath(EntPntArr record) {
     MacroState& m = ms();
-    DropRepeatedStations(record);  // a zero-length segment has no direction to sweep along
-    if (record.Pnts.size() < 2 || m.profileArrays == nullptr) return;
-    uint8_t flags = 0;
-    if (!EffectiveZFlags(record.enttyp, m.zFlags, flags)) return;
-
-    SweepPath path = MakeSweepPath(record);
-    path.flags = flags;
-    if (path.enttyp == entAr3 || path.enttyp == entPly) {
-        path.zStart = path.zEnd = 0;
-    } else {
-        path.zStart = path.zb;
-        path.zEnd = path.zh;
-    }
-    // A closed path whose slope starts and ends at one level closes like a flat one.
-    path.closedFlat = path.closed && (!HasSlope(flags) || RealEqual(path.zStart, path.zEnd));
-    path.pathLength = MeasurePath(path);
-    if (path.pathLength < kTolerance) return;  // no direction and nothing to divide by
-    if (HasSlope(flags)) {
-        path.slopeAngle = -std::atan2(path.zEnd - path.zStart, path.pathLength);
-        if (flags & zSlopeHeightToBase) {
-            path.slopeAngle = -path.slopeAngle;
-            swapaFloat(path.zStart, path.zEnd);
-        }
-    }
-
-    if (flags == zVerticals) {
+    if (m.profileArrays == nullptr) return;
+    SweepPath path;
+    if (!PreparePath(std::move(record), m.zFlags, path)) return;
+    if (path.flags == zVerticals) {
         sweepVerticalsOnly(path);
         return;
     }
 
-    std::vector<EnlStation> enl;
-    if (EnlargementProfileAllowed(path.enttyp, m.zFlags) && ReadEnlargementProfile(enl)) {
-        FitEnlargementProfile(enl, path.pathLength, m.enlRepeat, m.enlRepeatDis);
-        MergeEnlargementStations(path, enl);
-        path.enlProfile = true;
-    }
-    path.twisting = (m.twistType == 1 || m.twistType == 2) && !(flags & zVerticals);
-    if (path.twisting) {
-        InsertTwistStations(path, twistDivisionLength(path));
-        SetTwistAngles(path);
-    }
+    AddStations(path);
 
-    std::vector<StationDirection> dirs;
-    if (!StationDirections(path, dirs)) {
+    std::vector<tMatArray> frames;
+    if (!SectionFrames(path, frames)) {
         NoticeDoubleBack();
         return;
     }
-    std::vector<tMatArray> frames;
-    BuildFrames(path, dirs, frames);
 
-    const FrameKind seamFrame = InBaseGroup(flags) ? frRail : (flags & zAtHeight) ? frUpperRail : frSlope;
+    const FrameKind seamFrame = InBaseGroup(path.flags) ? frRail : (path.flags & zAtHeight) ? frUpperRail : frSlope;
     auto work = std::make_unique<SurfaceWork>();
     for (const tProfileArray& outline : *m.profileArrays) {
         const PreparedOutline prepared = PrepareOutline(outline, true);

@@ -70,6 +70,11 @@ void shareCorners(std::vector<point>& rail, std::vector<point>& post) {
     }
 }
 
+// One placed section: every outline point placed at a station and level by its frame.
+void placeSection(std::vector<point>& out, const point& at, double z, const std::vector<point>& q, const modmat& F) {
+    for (size_t k = 0; k < q.size(); ++k) out[k] = PlaceSectionPoint(at, z, q[k], F);
+}
+
 void addPolygon(entity& face, std::initializer_list<point> pts) {
     face.addr = lgl_addr{};
     int k = 0;
@@ -199,6 +204,7 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
                     &w.postStartHigh, &w.postEndLow, &w.postEndHigh})
         v->resize(m);
 
+    int placedUpTo = -1;  // the station whose sections the end buffers hold, placed and mapped
     for (int i = 0; i + 1 < n; ++i) {
         const bool segVisible = SegmentVisible(path, i);
         const bool capsAllowed = ms0.capEnds && segVisible && m <= maxpoly;
@@ -219,13 +225,15 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
         const bool postEnd = PostAtEnd(path, i);
         const point ahead{s1.x - s0.x, s1.y - s0.y, 0};
         const point behind = neg(ahead);
+        // A station's sections are placed once: the end of one segment starts the next,
+        // unless a post or a start cap needs them unmapped.
+        const bool reuse = placedUpTo == i && !postStart && !startCap;
+        placedUpTo = postEnd ? -1 : i + 1;
 
         // Posts: the section laid flat by the post frames, from zb up to zh.
         if (postStart) {
-            for (int k = 0; k < m; ++k) {
-                w.postStartLow[k] = PlaceSectionPoint(s0, path.zb, q[k], F0[frStartPost]);
-                w.postStartHigh[k] = PlaceSectionPoint(s0, path.zh, q[k], F0[frStartPost]);
-            }
+            placeSection(w.postStartLow, s0, path.zb, q, F0[frStartPost]);
+            placeSection(w.postStartHigh, s0, path.zh, q, F0[frStartPost]);
             if (startCap) {
                 if (atBase) w.caps[capBaseStart].polygon.plynpnt = 0;
                 else fillCap(w, capBaseStart, w.postStartLow, nullptr, neg(up));
@@ -234,10 +242,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             }
         }
         if (postEnd) {
-            for (int k = 0; k < m; ++k) {
-                w.postEndLow[k] = PlaceSectionPoint(s1, path.zb, q[k], F1[frEndPost]);
-                w.postEndHigh[k] = PlaceSectionPoint(s1, path.zh, q[k], F1[frEndPost]);
-            }
+            placeSection(w.postEndLow, s1, path.zb, q, F1[frEndPost]);
+            placeSection(w.postEndHigh, s1, path.zh, q, F1[frEndPost]);
             if (endCap) {
                 if (atBase) w.caps[capBaseEnd].polygon.plynpnt = 0;
                 else fillCap(w, capBaseEnd, w.postEndLow, nullptr, neg(up));
@@ -247,15 +253,14 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
         }
 
         if (baseGroup) {
-            for (int k = 0; k < m; ++k) {
-                w.base0[k] = PlaceSectionPoint(s0, path.zb, q[k], F0[frRail]);
-                w.base1[k] = PlaceSectionPoint(s1, path.zb, q[k], F1[frRail]);
-            }
+            if (reuse) std::swap(w.base0, w.base1);
+            else placeSection(w.base0, s0, path.zb, q, F0[frRail]);
+            placeSection(w.base1, s1, path.zb, q, F1[frRail]);
             if (postStart) shareCorners(w.base0, w.postStartLow);
             if (postEnd) shareCorners(w.base1, w.postEndLow);
             if (startCap && !postStart) fillCap(w, capBaseStart, w.base0, &vis, behind);
             if (endCap && !postEnd) fillCap(w, capBaseEnd, w.base1, &vis, ahead);
-            mapAll(path, w.base0);
+            if (!reuse) mapAll(path, w.base0);
             mapAll(path, w.base1);
         }
         if (heightFaces) {
@@ -263,27 +268,25 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             const point& r1 = onRail2 ? path.Pnts2[i + 1] : s1;
             const double z0 = onRail2 ? r0.z : path.zh;
             const double z1 = onRail2 ? r1.z : path.zh;
-            for (int k = 0; k < m; ++k) {
-                w.height0[k] = PlaceSectionPoint(r0, z0, q[k], F0[frUpperRail]);
-                w.height1[k] = PlaceSectionPoint(r1, z1, q[k], F1[frUpperRail]);
-            }
+            if (reuse) std::swap(w.height0, w.height1);
+            else placeSection(w.height0, r0, z0, q, F0[frUpperRail]);
+            placeSection(w.height1, r1, z1, q, F1[frUpperRail]);
             if (postStart) shareCorners(w.height0, w.postStartHigh);
             if (postEnd) shareCorners(w.height1, w.postEndHigh);
             if (startCap && !postStart) fillCap(w, capHeightStart, w.height0, &vis, behind);
             if (endCap && !postEnd) fillCap(w, capHeightEnd, w.height1, &vis, ahead);
-            mapAll(path, w.height0);
+            if (!reuse) mapAll(path, w.height0);
             mapAll(path, w.height1);
         }
         if (slope) {
             const double z0 = slopeLevel(i), z1 = slopeLevel(i + 1);
-            for (int k = 0; k < m; ++k) {
-                w.slope0[k] = PlaceSectionPoint(s0, z0, q[k], F0[frSlope]);
-                w.slope1[k] = PlaceSectionPoint(s1, z1, q[k], F1[frSlope]);
-            }
+            if (reuse) std::swap(w.slope0, w.slope1);
+            else placeSection(w.slope0, s0, z0, q, F0[frSlope]);
+            placeSection(w.slope1, s1, z1, q, F1[frSlope]);
             const point climb{ahead.x, ahead.y, z1 - z0};
             if (startCap) fillCap(w, capBaseStart, w.slope0, nullptr, neg(climb));
             if (endCap) fillCap(w, capBaseEnd, w.slope1, nullptr, climb);
-            mapAll(path, w.slope0);
+            if (!reuse) mapAll(path, w.slope0);
             mapAll(path, w.slope1);
         }
         if (postStart) {

@@ -16,6 +16,14 @@ constexpr double kPi = std::numbers::pi;
 
 double planDirection(const point& from, const point& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
+void cosSin(double a, double& c, double& s) {
+    if (a == 0) {
+        c = 1, s = 0;
+    } else {
+        c = std::cos(a), s = std::sin(a);
+    }
+}
+
 }  // namespace
 
 bool StationDirections(const SweepPath& path, std::vector<StationDirection>& out) {
@@ -47,12 +55,37 @@ bool StationDirections(const SweepPath& path, std::vector<StationDirection>& out
 }
 
 modmat SectionFrame(const SectionPlacement& s) {
+    // The images of the local axes, step by step: (1) enlarge across by `across` and up by
+    // `up`, (2) twist about X, (3) mitre stretch across and the slope's stretch up, (4) tilt
+    // about Y, (5) turn about Z to the direction of travel.
+    double ct, st, cl, sl, cd, sd;
+    cosSin(s.twist, ct, st);
+    cosSin(s.tilt, cl, sl);
+    cosSin(s.dir, cd, sd);
+    // After steps 1 to 3 the axes go to X: (1, 0, 0), Y: (0, ya, yb), Z: (0, za, zb).
+    const double ya = s.mitre * ct * s.across, yb = s.rise * st * s.across;
+    const double za = -s.mitre * st * s.up, zb = s.rise * ct * s.up;
+    // Step 4: (x, y, z) -> (cl x + sl z, y, -sl x + cl z); step 5 turns x and y about Z.
+    auto turn = [&](double x, double y, double z, int col, modmat& m) {
+        const double tx = cl * x + sl * z, tz = -sl * x + cl * z;
+        m.m[0][col] = cd * tx - sd * y;
+        m.m[1][col] = sd * tx + cd * y;
+        m.m[2][col] = tz;
+    };
     modmat m;
-    setscale(m, 1, s.across, s.up);
-    if (s.twist != 0) catrotate(m, s.twist, 0);
-    catscale(m, 1, s.mitre, s.rise);
-    if (s.tilt != 0) catrotate(m, s.tilt, 1);
-    catrotate(m, s.dir, 2);
+    setident(m);
+    turn(1, 0, 0, 0, m);
+    turn(0, ya, yb, 1, m);
+    turn(0, za, zb, 2, m);
+    return m;
+}
+
+modmat Enlarged(const modmat& frame, double across, double up) {
+    modmat m = frame;
+    for (int r = 0; r < 3; ++r) {
+        m.m[r][1] *= across;
+        m.m[r][2] *= up;
+    }
     return m;
 }
 
@@ -130,6 +163,13 @@ void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dir
             F[frSlope] = SectionFrame(s);
         }
     }
+}
+
+bool SectionFrames(const SweepPath& path, std::vector<tMatArray>& frames) {
+    std::vector<StationDirection> dirs;
+    if (!StationDirections(path, dirs)) return false;
+    BuildFrames(path, dirs, frames);
+    return true;
 }
 
 point PlaceSectionPoint(const point& station, double z, const point& q, const modmat& F) {

@@ -35,11 +35,17 @@ struct SectionPlacement {
     double dir = 0;
 };
 modmat SectionFrame(const SectionPlacement& s);
+// A frame made with no enlargement, enlarged (the first step, so the rest stands).
+modmat Enlarged(const modmat& frame, double across, double up);
 
 // The five frames of every station (the post and slope frames only where they apply), with
 // the station's enlargement (profile factor and start/end factors) built in.
 void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs,
                  std::vector<tMatArray>& frames);
+
+// The frames stage of a sweep: directions, mitres and the frames of every station; false
+// when the path doubles back on itself.
+bool SectionFrames(const SweepPath& path, std::vector<tMatArray>& frames);
 
 // (station.x, station.y, z) + F(q).
 point PlaceSectionPoint(const point& station, double z, const point& q, const modmat& F);

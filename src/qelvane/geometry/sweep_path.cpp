@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "geometry/path.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -21,6 +22,32 @@ SweepPath MakeSweepPath(const EntPntArr& path) {
     s.visible.assign(path.Pnts.size(), true);
     for (size_t k = 0; k < path.visible.size() && k < s.visible.size(); ++k) s.visible[k] = path.visible[k];
     return s;
+}
+
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path) {
+    DropRepeatedStations(record);  // a zero-length segment has no direction to sweep along
+    uint8_t flags = 0;
+    if (record.Pnts.size() < 2 || !EffectiveZFlags(record.enttyp, userFlags, flags)) return false;
+    path = MakeSweepPath(record);
+    path.flags = flags;
+    if (path.enttyp == entAr3 || path.enttyp == entPly) {
+        path.zStart = path.zEnd = 0;
+    } else {
+        path.zStart = path.zb;
+        path.zEnd = path.zh;
+    }
+    // A closed path whose slope starts and ends at one level closes like a flat one.
+    path.closedFlat = path.closed && (!HasSlope(flags) || RealEqual(path.zStart, path.zEnd));
+    path.pathLength = MeasurePath(path);
+    if (path.pathLength < kTolerance) return false;  // no direction and nothing to divide by
+    if (HasSlope(flags)) {
+        path.slopeAngle = -std::atan2(path.zEnd - path.zStart, path.pathLength);
+        if (flags & zSlopeHeightToBase) {
+            path.slopeAngle = -path.slopeAngle;
+            swapaFloat(path.zStart, path.zEnd);
+        }
+    }
+    return true;
 }
 
 bool IsMappedKind(uint8_t kind) {

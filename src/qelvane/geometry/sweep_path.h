@@ -41,6 +41,11 @@ struct SweepPath {
 // missing entries true).
 SweepPath MakeSweepPath(const EntPntArr& path);
 
+// The first stage of a sweep: the record's repeated stations dropped, then the working path
+// with its effective Z options, levels, closed-flat flag, plan length and slope. False when
+// the path is not swept (a kind or option combination that makes nothing, no length).
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path);
+
 // Kinds whose finished faces are mapped back with the path's Matrix.
 bool IsMappedKind(uint8_t kind);
 // Kinds whose segments carry their own visibility (polygon, slab, polyline).

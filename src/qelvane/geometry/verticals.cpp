@@ -126,10 +126,9 @@ void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
         }
         rings.resize(levels.size());
         mapped.resize(levels.size());
+        const modmat flat = SectionFrame(s);
         for (size_t j = 0; j < levels.size(); ++j) {
-            s.across = levels[j].f.x;
-            s.up = levels[j].f.y;
-            const modmat frame = SectionFrame(s);
+            const modmat frame = Enlarged(flat, levels[j].f.x, levels[j].f.y);
             rings[j].resize(m);
             mapped[j].resize(m);
             for (int k = 0; k < m; ++k) {
