@@ -262,7 +262,8 @@ TEST_F(Sweep, TwistTurnsEndSectionByTheTwistAngle) {
         Fresh();
         QelvanePath(PathRecord(entLin, {{0, 0, 0}, {120, 0, 0}}));
         const auto polys = Output();
-        EXPECT_EQ(polys.size(), 4 * c.segments + 2);
+        // A twisting side cannot be flat: each is two triangles.
+        EXPECT_EQ(polys.size(), 2 * 4 * c.segments + 2);
         EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
         const auto starts = Where(polys, [](const point& q) { return std::fabs(q.x) < 1e-9; });
         const auto ends = Where(polys, [](const point& q) { return std::fabs(q.x - 120) < 1e-9; });

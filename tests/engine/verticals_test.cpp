@@ -1,4 +1,5 @@
 // Verticals-only posts: where they stand, how they turn, lean and grow, and their caps.
+#include <algorithm>
 #include <cmath>
 
 #include "engine_world.h"
@@ -163,6 +164,37 @@ TEST_F(Posts, StartAndEndFactorsGrowThePostUpwards) {
         EXPECT_NEAR(top.max.x - top.min.x, 2 * (bottom.max.x - bottom.min.x), 1e-9);
         EXPECT_NEAR(top.max.y - top.min.y, 2 * (bottom.max.y - bottom.min.y), 1e-9);
         EXPECT_TRUE(mesh::CheckEdges(post).closed());
+    }
+}
+
+// Enlargement of one axis grows the profile along its own axis, however the post is turned.
+TEST_F(Posts, OneAxisEnlargementFollowsTheTurnedProfile) {
+    outlines = {Rectangle(6, 4)};
+    S().enlStart = 1;
+    S().enlEnd = 2;
+    const struct {
+        uint8_t axes;
+        double x, y;  // the top's sides along the profile's X and Y
+    } cases[] = {{1, 12, 4}, {2, 6, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.axes));
+        S().enlAxes = c.axes;
+        Fresh();
+        QelvanePath(PathRecord(entLin, {{0, 0, 0}, {60, 35, 0}}, false, 0, 30));
+        const auto posts = PostsOf(6);
+        ASSERT_EQ(posts.size(), 2u);
+        for (const auto& post : posts) {
+            const Polygon& top = post[5];
+            ASSERT_EQ(top.pts.size(), 4u);
+            std::vector<double> sides;
+            for (size_t k = 0; k < 4; ++k) sides.push_back(mesh::Length(mesh::Sub(top.pts[(k + 1) % 4], top.pts[k])));
+            std::sort(sides.begin(), sides.end());
+            EXPECT_NEAR(sides[0], std::min(c.x, c.y), 1e-9);
+            EXPECT_NEAR(sides[1], std::min(c.x, c.y), 1e-9);
+            EXPECT_NEAR(sides[2], std::max(c.x, c.y), 1e-9);
+            EXPECT_NEAR(sides[3], std::max(c.x, c.y), 1e-9);
+            EXPECT_TRUE(mesh::CheckEdges(post).oriented());
+        }
     }
 }
 

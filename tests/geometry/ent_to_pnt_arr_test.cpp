@@ -295,6 +295,9 @@ TEST_F(EntToPntArr, PolylinesFollowVerticesAndBulges) {
         {"open", {{0, 0}, {10, 0}, {10, 10}}, false, 0, {true, true, true}, false},
         {"closed", {{0, 0}, {10, 0}, {10, 10}}, true, 0, {true, true, true, true}, true},
         {"hidden first, closed", {{0, 0, 0, 0, true}, {10, 0}, {10, 10}}, true, 0, {false, true, true, false}, true},
+        {"vertex given twice", {{0, 0}, {10, 0}, {10, 0}, {10, 10}}, false, 0, {true, true, true}, false},
+        {"closed, last vertex on the first", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, true, 0, {true, true, true, true},
+         true},
         // A quarter bulge at 36 divisions: 8 points inside the arc.
         {"bulge", {{0, 0, 0, std::tan(kPi / 8)}, {10, 10}}, false, 0, std::vector<bool>(10, true), false},
         {"bulge, verticals only", {{0, 0, 0, std::tan(kPi / 8)}, {10, 10}}, false, zVerticals,

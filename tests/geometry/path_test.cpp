@@ -151,4 +151,34 @@ TEST(Path, JoinTakesTheFieldsOfTheRecordItStartsWith) {
     EXPECT_TRUE(PointsEqual(list[0].Pnts.back().p, {10, 0, 0}, true));
 }
 
+// A station given twice in a row has no segment after it to sweep along: the record keeps
+// one of them, the later segment's visibility, and a closed record its closing station.
+TEST(PathRecords, RepeatedStationsAreDropped) {
+    const struct {
+        const char* name;
+        std::vector<point> pts;
+        std::vector<bool> visible;
+        std::vector<point> expected;
+        std::vector<bool> expectedVisible;
+    } cases[] = {
+        {"vertex twice", {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 5, 0}}, {true, true, false, true},
+         {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, {true, false, true}},
+        {"within the point tolerance", {{0, 0, 0}, {10, 0, 0}, {10.000004, 0, 3}, {10, 5, 0}}, {true, true, true, true},
+         {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}}, {true, true, true}},
+        {"closing point twice", {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 0, 0}, {0, 0, 0}}, {false, true, true, true, true},
+         {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 0, 0}}, {false, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntPntArr r = Rec(entPln, c.pts);
+        r.visible = c.visible;
+        std::vector<EntPntArr> list{r};
+        JoinPathArrays(list);
+        ASSERT_EQ(list.size(), 1u);
+        ASSERT_EQ(list[0].Pnts.size(), c.expected.size());
+        for (size_t k = 0; k < c.expected.size(); ++k) EXPECT_TRUE(PointsEqual2D(list[0].Pnts[k].p, c.expected[k])) << k;
+        EXPECT_EQ(list[0].visible, c.expectedVisible);
+    }
+}
+
 }  // namespace

@@ -38,70 +38,37 @@ void sweepVerticalsOnly(const SweepPath& path) {
     const std::vector<EnlStation> bands = postBands(path);
     auto work = std::make_unique<SurfaceWork>();
     for (const tProfileArray& outline : *ms().profileArrays)
-        VerticalPosts(path, PrepareOutline(outline, false), bands, *work);
-}
-
-double twistDivisionLength(const SweepPath& path) {
-    const MacroState& m = ms();
-    if (m.twistDivs <= 0) return 0;
-    if (m.twistType == 2) return m.twistDis / m.twistDivs;
-    if (m.numTwists == 0) return 0;
-    return std::fabs(path.pathLength / (m.twistDivs * m.numTwists));
+        VerticalPosts(path, PrepareOutline(outline, true), bands, *work);
 }
 
 }  // namespace
 
+// The sweep runs in stages, each making what the next one takes: path (options, levels,
+// length), stations (enlargement and twist stations), frames (one per station and kind of
+// face), then for every outline its sections placed by the frames and the faces between them.
 void QelvanePath(EntPntArr record) {
     MacroState& m = ms();
-    if (record.Pnts.size() < 2 || m.profileArrays == nullptr) return;
-    uint8_t flags = 0;
-    if (!EffectiveZFlags(record.enttyp, m.zFlags, flags)) return;
-
-    SweepPath path = MakeSweepPath(record);
-    path.flags = flags;
-    path.closedFlat = path.closed && !HasSlope(flags);
-    if (path.enttyp == entAr3 || path.enttyp == entPly) {
-        path.zStart = path.zEnd = 0;
-    } else {
-        path.zStart = path.zb;
-        path.zEnd = path.zh;
-    }
-    path.pathLength = MeasurePath(path);
-    if (path.pathLength < kTolerance) return;  // no direction and nothing to divide by
-    if (HasSlope(flags)) {
-        path.slopeAngle = -std::atan2(path.zEnd - path.zStart, path.pathLength);
-        if (flags & zSlopeHeightToBase) {
-            path.slopeAngle = -path.slopeAngle;
-            swapaFloat(path.zStart, path.zEnd);
-        }
-    }
-
-    if (flags == zVerticals) {
+    if (m.profileArrays == nullptr) return;
+    SweepPath path;
+    if (!PreparePath(std::move(record), m.zFlags, path)) return;
+    if (path.flags == zVerticals) {
         sweepVerticalsOnly(path);
         return;
     }
 
-    std::vector<EnlStation> enl;
-    if (EnlargementProfileAllowed(path.enttyp, m.zFlags) && ReadEnlargementProfile(enl)) {
-        FitEnlargementProfile(enl, path.pathLength, m.enlRepeat, m.enlRepeatDis);
-        MergeEnlargementStations(path, enl);
-        path.enlProfile = true;
-    }
-    path.twisting = (m.twistType == 1 || m.twistType == 2) && !(flags & zVerticals);
-    if (path.twisting) {
-        InsertTwistStations(path, twistDivisionLength(path));
-        SetTwistAngles(path);
-    }
+    AddStations(path);
 
-    std::vector<StationDirection> dirs;
-    if (!StationDirections(path, dirs)) {
+    std::vector<tMatArray> frames;
+    if (!SectionFrames(path, frames)) {
         NoticeDoubleBack();
         return;
     }
-    std::vector<tMatArray> frames;
-    BuildFrames(path, dirs, frames);
 
+    const FrameKind seamFrame = InBaseGroup(path.flags) ? frRail : (path.flags & zAtHeight) ? frUpperRail : frSlope;
     auto work = std::make_unique<SurfaceWork>();
-    for (const tProfileArray& outline : *m.profileArrays)
-        SweepOutline(path, frames, PrepareOutline(outline, true), *work);
+    for (const tProfileArray& outline : *m.profileArrays) {
+        const PreparedOutline prepared = PrepareOutline(outline, true);
+        path.seamApart = SeamDiffers(path, frames, prepared, seamFrame);
+        SweepOutline(path, frames, prepared, *work);
+    }
 }

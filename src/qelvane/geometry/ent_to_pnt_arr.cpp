@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/path.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "host/settings_records.h"
@@ -266,9 +267,11 @@ void Polyline(const entity& ent, std::vector<EntPntArr>& paths) {
     PolylineToPoints(ent, s.pthDivs, s.pthEqualDivs, vis, false, s.zFlags == zVerticals, true, pts);
     if (pts.size() < 2) return;  // unreadable, or a single vertex
     for (size_t i = 0; i < pts.size(); ++i) AddStation(rec, pts[i], vis[i]);
-    const bool ends2D = PointsEqual2D(pts.front(), pts.back());
+    DropRepeatedStations(rec);  // a vertex given twice
+    if (rec.Pnts.size() < 2) return;
+    const bool ends2D = PointsEqual2D(rec.Pnts.front().p, rec.Pnts.back().p);
     if (ent.polyline.plnclose) {
-        if (!ends2D) AddStation(rec, pts.front(), vis.front());
+        if (!ends2D) AddStation(rec, rec.Pnts.front().p, rec.visible.front());
         rec.closed = true;
     } else {
         rec.closed = ends2D;

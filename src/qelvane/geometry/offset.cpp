@@ -85,7 +85,9 @@ void OffsetTracedPath() {
     bool anyOffset = false;
     for (const TracePntsTyp& t : picks) anyOffset = anyOffset || !RealEqual(t.ofs, 0);
     if (picks.size() < 2 || !anyOffset) {
-        for (const TracePntsTyp& t : picks) out.push_back(t.pnt);
+        // A pick on the one before it (a double click) adds no segment.
+        for (const TracePntsTyp& t : picks)
+            if (out.empty() || !Point2DEqual(out.back(), Point2DToPoint(t.pnt))) out.push_back(t.pnt);
         return;
     }
     const size_t n = picks.size();

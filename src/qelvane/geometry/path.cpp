@@ -5,6 +5,7 @@
 
 #include "host/dcal.h"
 #include "host/records.h"
+#include "geometry/util.h"
 
 namespace {
 
@@ -90,5 +91,41 @@ void JoinPathArrays(std::vector<EntPntArr>& paths) {
             }
         }
     }
-    for (EntPntArr& r : paths) r.closed = !r.Pnts.empty() && Meet(r.Pnts.front(), r.Pnts.back());
+    for (EntPntArr& r : paths) {
+        DropRepeatedStations(r);
+        r.closed = !r.Pnts.empty() && Meet(r.Pnts.front(), r.Pnts.back());
+    }
+}
+
+void DropRepeatedStations(EntPntArr& rec) {
+    std::vector<PointRec>& st = rec.Pnts;
+    const size_t n = st.size();
+    if (n < 2) return;
+    const bool rail = rec.Pnts2.size() == n;
+    const size_t visCount = rec.visible.size();
+    auto vis = [&](size_t k) { return k < visCount ? static_cast<bool>(rec.visible[k]) : true; };
+    std::vector<bool> visible{vis(0)};
+    size_t kept = 0;
+    for (size_t k = 1; k < n; ++k) {
+        if (PointsEqual2D(st[k].p, st[kept].p)) {
+            if (k == n - 1 && kept > 0) {
+                // The last station stays where it lies (on the first, for a closed record).
+                st[kept] = st[k];
+                if (rail) rec.Pnts2[kept] = rec.Pnts2[k];
+            } else {
+                visible.back() = vis(k);
+            }
+            continue;
+        }
+        ++kept;
+        st[kept] = st[k];
+        if (rail) rec.Pnts2[kept] = rec.Pnts2[k];
+        visible.push_back(vis(k));
+    }
+    const size_t dropped = n - (kept + 1);
+    if (dropped == 0) return;
+    st.resize(kept + 1);
+    if (rail) rec.Pnts2.resize(kept + 1);
+    visible.resize(visCount > dropped ? visCount - dropped : 0);
+    rec.visible = std::move(visible);
 }

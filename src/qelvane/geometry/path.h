@@ -10,3 +10,8 @@ void JoinPathArrays(std::vector<EntPntArr>& paths);
 
 // Reverses the stations in place, each moving with its twist.
 void ReversePathStations(std::vector<PointRec>& stations);
+
+// Drops every station equal in plan (the host's point tolerance) to the one before it: the
+// segment between them has no length and no direction. The segment after a dropped station
+// keeps its visibility; a closed record keeps its last station on its first.
+void DropRepeatedStations(EntPntArr& rec);

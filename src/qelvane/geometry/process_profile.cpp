@@ -93,7 +93,12 @@ void JoinOutlines(std::vector<tProfileArray>& outlines) {
 // to the outline by lines across the wall.
 void ShellOutline(tProfileArray& a, double thickness) {
     const bool wasClosed = a.closed;
-    if (wasClosed) {
+    if (wasClosed && a.points.size() > 1 && PointsEqual2D(a.points.front().p, a.points.back().p)) {
+        // The outline already ends on its first point (a circle or ellipse): that point
+        // leads across the wall.
+        a.points.back().visible = false;
+        a.points.back().thicknessLine = true;
+    } else if (wasClosed) {
         a.points.push_back(tProfileArrayItem{a.points.front().p, false, true});
     } else {
         a.points.back().thicknessLine = true;

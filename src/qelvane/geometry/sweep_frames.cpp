@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/twist_enlarge.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,14 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 double planDirection(const point& from, const point& to) { return std::atan2(to.y - from.y, to.x - from.x); }
+
+void cosSin(double a, double& c, double& s) {
+    if (a == 0) {
+        c = 1, s = 0;
+    } else {
+        c = std::cos(a), s = std::sin(a);
+    }
+}
 
 }  // namespace
 
@@ -32,20 +41,72 @@ bool StationDirections(const SweepPath& path, std::vector<StationDirection>& out
             // Across the closing vertex: the station before the repeated one, and station 1.
             const point& prev = i == 0 ? st[n - 2].p : st[i - 1].p;
             const point& next = i == n - 1 ? st[1].p : st[i + 1].p;
-            double in = planDirection(prev, st[i].p);
-            double outDir = planDirection(st[i].p, next);
-            angnormalize(in);
-            angnormalize(outDir);
-            d.dir = (in + outDir) / 2;
-            double c = std::cos(d.dir - in);
-            if (std::fabs(c) < 1e-5) return false;
-            // A turn across the zero angle gives the opposite bisector and a negative factor;
-            // the two cancel for an untwisted section.
+            const double in = planDirection(prev, st[i].p);
+            // The turn taken the short way round, so the bisector lies between the two
+            // directions and the factor stays positive wherever the heading points.
+            const double turn = std::remainder(planDirection(st[i].p, next) - in, 2 * kPi);
+            const double c = std::cos(turn / 2);
+            if (c < 1e-5) return false;
+            d.dir = in + turn / 2;
             d.mitre = 1 / c;
         }
     }
     return true;
 }
+
+modmat SectionFrame(const SectionPlacement& s) {
+    // The images of the local axes, step by step: (1) enlarge across by `across` and up by
+    // `up`, (2) twist about X, (3) mitre stretch across and the slope's stretch up, (4) tilt
+    // about Y, (5) turn about Z to the direction of travel.
+    double ct, st, cl, sl, cd, sd;
+    cosSin(s.twist, ct, st);
+    cosSin(s.tilt, cl, sl);
+    cosSin(s.dir, cd, sd);
+    // After steps 1 to 3 the axes go to X: (1, 0, 0), Y: (0, ya, yb), Z: (0, za, zb).
+    const double ya = s.mitre * ct * s.across, yb = s.rise * st * s.across;
+    const double za = -s.mitre * st * s.up, zb = s.rise * ct * s.up;
+    // Step 4: (x, y, z) -> (cl x + sl z, y, -sl x + cl z); step 5 turns x and y about Z.
+    auto turn = [&](double x, double y, double z, int col, modmat& m) {
+        const double tx = cl * x + sl * z, tz = -sl * x + cl * z;
+        m.m[0][col] = cd * tx - sd * y;
+        m.m[1][col] = sd * tx + cd * y;
+        m.m[2][col] = tz;
+    };
+    modmat m;
+    setident(m);
+    turn(1, 0, 0, 0, m);
+    turn(0, ya, yb, 1, m);
+    turn(0, za, zb, 2, m);
+    return m;
+}
+
+modmat Enlarged(const modmat& frame, double across, double up) {
+    modmat m = frame;
+    for (int r = 0; r < 3; ++r) {
+        m.m[r][1] *= across;
+        m.m[r][2] *= up;
+    }
+    return m;
+}
+
+namespace {
+
+// Enlargement of the section at a station: the enlargement profile's factor and the
+// start/end factors at its length along the path.
+SectionPlacement enlarged(const SweepPath& path, int i, bool verticalsShortcut) {
+    SectionPlacement p;
+    const SegmentFactors f = StartEndFactors(path, path.along[i], path.along[i], verticalsShortcut);
+    p.across = f.startX;
+    p.up = f.startY;
+    if (path.enlProfile) {
+        const double k = path.stations[i].factor;
+        if (ms().enlAxes == 0 || ms().enlAxes == 1) p.across *= k;
+        if (ms().enlAxes == 0 || ms().enlAxes == 2) p.up *= k;
+    }
+    return p;
+}
+
+}  // namespace
 
 void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs,
                  std::vector<tMatArray>& frames) {
@@ -57,56 +118,58 @@ void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dir
     const bool slope = HasSlope(f);
     frames.resize(n);
     for (int i = 0; i < n; ++i) {
-        const SweepStation& s = path.stations[i];
-        const double dir = dirs[i].dir;
-        double sx = 1, sy = dirs[i].mitre, sz = 1;
-        if (path.enlProfile) {
-            if (ms().enlAxes == 0 || ms().enlAxes == 1) sy *= s.factor;
-            if (ms().enlAxes == 0 || ms().enlAxes == 2) sx = sz = s.factor;
-        }
+        const double twist = path.twisting ? path.stations[i].twist : 0;
         tMatArray& F = frames[i];
         for (modmat& m : F) setident(m);
 
-        setscale(F[frRail], sx, sy, sz);
-        if (path.twisting) catrotate(F[frRail], s.twist, 0);
-        catrotate(F[frRail], dir, 2);
+        SectionPlacement rail = enlarged(path, i, true);
+        rail.twist = twist;
+        rail.mitre = dirs[i].mitre;
+        rail.dir = dirs[i].dir;
+        F[frRail] = SectionFrame(rail);
 
         if (!verticals) {
             F[frUpperRail] = F[frRail];
         } else if (atHeight) {
-            setscale(F[frUpperRail], sx, sy, sz);
+            SectionPlacement upper = rail;
             // Upside down, so that in a frame of base rail, height rail and posts the
             // profile's up direction faces the inside.
-            if (atBase) catrotate(F[frUpperRail], kPi, 1);
-            catrotate(F[frUpperRail], dir, 2);
+            if (atBase) upper.tilt = kPi;
+            F[frUpperRail] = SectionFrame(upper);
         }
 
         if (verticals) {
-            if (atHeight && !atBase) {
-                setrotate(F[frStartPost], -kPi / 2, 1);
-                setrotate(F[frEndPost], kPi / 2, 1);
-            } else if (atBase) {
-                setrotate(F[frStartPost], kPi / 2, 1);
-                setrotate(F[frEndPost], -kPi / 2, 1);
-            }
-            catrotate(F[frStartPost], dir, 2);
-            catrotate(F[frEndPost], dir, 2);
+            SectionPlacement post;
+            post.dir = dirs[i].dir;
+            const double lay = atHeight && !atBase ? -kPi / 2 : atBase ? kPi / 2 : 0;
+            post.tilt = lay;
+            F[frStartPost] = SectionFrame(post);
+            post.tilt = -lay;
+            F[frEndPost] = SectionFrame(post);
         }
 
         if (slope) {
-            modmat& S = F[frSlope];
-            if (path.twisting) setrotate(S, s.twist, 0);
-            const bool end = i == 0 || i == n - 1;
+            SectionPlacement s = enlarged(path, i, false);
+            s.twist = twist;
+            s.mitre = dirs[i].mitre;
+            s.dir = dirs[i].dir;
+            const bool end = !path.closedFlat && (i == 0 || i == n - 1);
             if (end && !ms().verticalEnds) {
-                // The end section stands square to the sloping path.
-                catrotate(S, path.slopeAngle, 1);
+                s.tilt = path.slopeAngle;  // the end section stands square to the sloping path
             } else {
                 // Vertical section made taller so its thickness square to the slope holds.
-                catscale(S, sx, sy, 1 / std::cos(path.slopeAngle));
+                s.rise = 1 / std::cos(path.slopeAngle);
             }
-            catrotate(S, dir, 2);
+            F[frSlope] = SectionFrame(s);
         }
     }
+}
+
+bool SectionFrames(const SweepPath& path, std::vector<tMatArray>& frames) {
+    std::vector<StationDirection> dirs;
+    if (!StationDirections(path, dirs)) return false;
+    BuildFrames(path, dirs, frames);
+    return true;
 }
 
 point PlaceSectionPoint(const point& station, double z, const point& q, const modmat& F) {
@@ -118,20 +181,56 @@ point PlaceSectionPoint(const point& station, double z, const point& q, const mo
 
 PreparedOutline PrepareOutline(const tProfileArray& outline, bool relay) {
     PreparedOutline o;
-    size_t m = outline.points.size();
     o.closed = outline.closed;
-    if (m >= 2 && PointsEqual2D(outline.points.front().p, outline.points.back().p)) {
-        --m;
+    o.points.reserve(outline.points.size());
+    o.visible.reserve(outline.points.size());
+    std::vector<point> kept;
+    kept.reserve(outline.points.size());
+    for (const tProfileArrayItem& it : outline.points) {
+        if (!kept.empty() && PointsEqual2D(kept.back(), it.p)) {
+            o.visible.back() = it.visible;  // the edge onwards starts at the repeat
+            continue;
+        }
+        kept.push_back(it.p);
+        o.visible.push_back(it.visible);
+    }
+    if (kept.size() >= 2 && PointsEqual2D(kept.front(), kept.back())) {
+        kept.pop_back();
+        o.visible.pop_back();
         o.closed = true;
     }
-    o.points.reserve(m);
-    o.visible.reserve(m);
-    for (size_t k = 0; k < m; ++k) {
-        const point& p = outline.points[k].p;
-        o.points.push_back(relay ? point{0, -p.x, p.y} : p);
-        o.visible.push_back(outline.points[k].visible);
-    }
+    for (const point& p : kept) o.points.push_back(relay ? point{0, -p.x, p.y} : p);
     return o;
+}
+
+bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const point& travel) {
+    std::vector<point> placed(outline.points.size());
+    for (size_t k = 0; k < placed.size(); ++k) xformpt(outline.points[k], F, placed[k]);
+    const point a = AreaVector(placed);
+    return a.x * travel.x + a.y * travel.y + a.z * travel.z > 0;
+}
+
+bool SeamDiffers(const SweepPath& path, const std::vector<tMatArray>& frames, const PreparedOutline& outline,
+                 FrameKind kind) {
+    const size_t n = frames.size();
+    if (!path.closedFlat || n < 2) return false;
+    const size_t m = outline.points.size();
+    std::vector<point> first(m), last(m);
+    bool same = true;
+    for (size_t k = 0; k < m; ++k) {
+        xformpt(outline.points[k], frames[0][kind], first[k]);
+        xformpt(outline.points[k], frames[n - 1][kind], last[k]);
+        same = same && PointsEqual(first[k], last[k], true);
+    }
+    if (same) return false;
+    // A section that has turned onto itself (half a turn of a symmetrical profile) still
+    // meets the first: the faces join point for point.
+    for (const point& p : last) {
+        bool found = false;
+        for (size_t k = 0; k < m && !found; ++k) found = PointsEqual(p, first[k], true);
+        if (!found) return true;
+    }
+    return false;
 }
 
 void NoticeDoubleBack() {

@@ -19,24 +19,55 @@ struct StationDirection {
 };
 
 // Directions and mitre factors of every station; false when the path doubles back on
-// itself at a mitred station (a turn of 180 degrees).
+// itself at a mitred station (a turn of 180 degrees). The mitre factor is never negative.
 bool StationDirections(const SweepPath& path, std::vector<StationDirection>& out);
 
-// The five frames of every station (the post and slope frames only where they apply).
+// How the section stands at one station. SectionFrame places a re-laid profile point
+// (0, -px, py) in this order: enlarge, twist about the direction of travel, mitre stretch
+// across the path into the bisecting plane (with the upward stretch of a vertical section
+// on a slope), tilt about the across axis, then turn to the direction of travel.
+struct SectionPlacement {
+    double across = 1, up = 1;  // enlargement of the profile's X (across the path) and Y (up)
+    double twist = 0;
+    double mitre = 1;
+    double rise = 1;   // vertical section of a slope, lean of a cone's post
+    double tilt = 0;   // square to a slope, laid flat for a post, upside down for a frame's top
+    double dir = 0;
+};
+modmat SectionFrame(const SectionPlacement& s);
+// A frame made with no enlargement, enlarged (the first step, so the rest stands).
+modmat Enlarged(const modmat& frame, double across, double up);
+
+// The five frames of every station (the post and slope frames only where they apply), with
+// the station's enlargement (profile factor and start/end factors) built in.
 void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs,
                  std::vector<tMatArray>& frames);
+
+// The frames stage of a sweep: directions, mitres and the frames of every station; false
+// when the path doubles back on itself.
+bool SectionFrames(const SweepPath& path, std::vector<tMatArray>& frames);
 
 // (station.x, station.y, z) + F(q).
 point PlaceSectionPoint(const point& station, double z, const point& q, const modmat& F);
 
-// One outline ready to sweep: a repeated last point dropped (then closed), and, unless
-// relay is off, every point re-laid from (px, py, pz) to (0, -px, py).
+// One outline ready to sweep: repeated points dropped (a point equal to the one before it,
+// and a last point equal to the first, which then closes the outline), and, unless relay
+// is off, every point re-laid from (px, py, pz) to (0, -px, py).
 struct PreparedOutline {
     std::vector<point> points;
     std::vector<bool> visible;  // entry k: the profile edge from point k
     bool closed = false;
 };
 PreparedOutline PrepareOutline(const tProfileArray& outline, bool relay);
+
+// Whether the section turns inward when swept along travel with frame F: seen from ahead
+// it runs counter-clockwise.
+bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const point& travel);
+
+// Whether a closed path's sections at its first and last station differ (enlargement, a
+// twist of no whole turns): its seam is then treated as an open path's ends.
+bool SeamDiffers(const SweepPath& path, const std::vector<tMatArray>& frames, const PreparedOutline& outline,
+                 FrameKind kind);
 
 // Shows the double-back notice unless this run has shown it already.
 void NoticeDoubleBack();

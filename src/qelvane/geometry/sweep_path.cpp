@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "geometry/path.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -21,6 +22,32 @@ SweepPath MakeSweepPath(const EntPntArr& path) {
     s.visible.assign(path.Pnts.size(), true);
     for (size_t k = 0; k < path.visible.size() && k < s.visible.size(); ++k) s.visible[k] = path.visible[k];
     return s;
+}
+
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path) {
+    DropRepeatedStations(record);  // a zero-length segment has no direction to sweep along
+    uint8_t flags = 0;
+    if (record.Pnts.size() < 2 || !EffectiveZFlags(record.enttyp, userFlags, flags)) return false;
+    path = MakeSweepPath(record);
+    path.flags = flags;
+    if (path.enttyp == entAr3 || path.enttyp == entPly) {
+        path.zStart = path.zEnd = 0;
+    } else {
+        path.zStart = path.zb;
+        path.zEnd = path.zh;
+    }
+    // A closed path whose slope starts and ends at one level closes like a flat one.
+    path.closedFlat = path.closed && (!HasSlope(flags) || RealEqual(path.zStart, path.zEnd));
+    path.pathLength = MeasurePath(path);
+    if (path.pathLength < kTolerance) return false;  // no direction and nothing to divide by
+    if (HasSlope(flags)) {
+        path.slopeAngle = -std::atan2(path.zEnd - path.zStart, path.pathLength);
+        if (flags & zSlopeHeightToBase) {
+            path.slopeAngle = -path.slopeAngle;
+            swapaFloat(path.zStart, path.zEnd);
+        }
+    }
+    return true;
 }
 
 bool IsMappedKind(uint8_t kind) {
@@ -64,7 +91,9 @@ double MeasurePath(SweepPath& path) {
     path.along.assign(path.stations.size(), 0.0);
     double sum = 0;
     for (size_t k = 1; k < path.stations.size(); ++k) {
-        sum += distance(path.stations[k - 1].p, path.stations[k].p);
+        const point& a = path.stations[k - 1].p;
+        const point& b = path.stations[k].p;
+        sum += std::hypot(b.x - a.x, b.y - a.y);
         path.along[k] = sum;
     }
     return sum;
@@ -78,10 +107,10 @@ bool entry(const SweepPath& path, int k) {
     return k < 0 || k >= static_cast<int>(path.visible.size()) || path.visible[k];
 }
 
-// An open path, or a sloped one whose ends lie at different levels, does not join across
-// its first station.
+// An open path, a sloped one whose ends lie at different levels, or one whose end sections
+// differ does not join across its first station.
 bool endsApart(const SweepPath& path) {
-    return !path.closed || (HasSlope(path.flags) && !RealEqual(path.zStart, path.zEnd));
+    return !path.closed || (HasSlope(path.flags) && !RealEqual(path.zStart, path.zEnd)) || path.seamApart;
 }
 
 bool postsPossible(const SweepPath& path) {
@@ -122,6 +151,15 @@ bool PostAtEnd(const SweepPath& path, int i) {
     int n = stationCount(path);
     if (i == n - 2) return entry(path, i) && (!path.closed || !entry(path, 0));
     return entry(path, i) && !entry(path, i + 1);
+}
+
+bool MirroredPlacement(const SweepPath& path) {
+    if (!IsMappedKind(path.enttyp)) return false;
+    const auto& m = path.Matrix.m;
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return det < 0;
 }
 
 point MapToDrawing(const SweepPath& path, const point& p) {

@@ -30,7 +30,8 @@ struct SweepPath {
     double zStart = 0, zEnd = 0;
     double slopeAngle = 0;
     double pathLength = 0;
-    bool closedFlat = false;
+    bool closedFlat = false;    // closed, at one level: mitred across the closing vertex
+    bool seamApart = false;     // closed, but the end sections differ: the seam is capped
     bool twisting = false;
     bool enlProfile = false;    // an enlargement profile gives the station factors
     std::vector<double> along;  // cumulative length at each station
@@ -39,6 +40,11 @@ struct SweepPath {
 // Copies the record into a working path (visibility padded to one entry per station,
 // missing entries true).
 SweepPath MakeSweepPath(const EntPntArr& path);
+
+// The first stage of a sweep: the record's repeated stations dropped, then the working path
+// with its effective Z options, levels, closed-flat flag, plan length and slope. False when
+// the path is not swept (a kind or option combination that makes nothing, no length).
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path);
 
 // Kinds whose finished faces are mapped back with the path's Matrix.
 bool IsMappedKind(uint8_t kind);
@@ -51,7 +57,8 @@ bool EffectiveZFlags(uint8_t kind, uint8_t userFlags, uint8_t& flags);
 bool HasSlope(uint8_t flags);
 bool InBaseGroup(uint8_t flags);  // Z-Base, Mid Z or Base PLUS
 
-// Sum of the 3D station distances; fills path.along as well.
+// Sum of the plan distances between stations (the sweep runs in plan; levels come from the
+// Z options); fills path.along as well.
 double MeasurePath(SweepPath& path);
 
 // Visibility queries for segment i (stations i, i+1).
@@ -60,6 +67,9 @@ bool JoinsPrevious(const SweepPath& path, int i);
 bool JoinsNext(const SweepPath& path, int i);
 bool PostAtStart(const SweepPath& path, int i);
 bool PostAtEnd(const SweepPath& path, int i);
+
+// Whether mapping with the path's Matrix turns faces inside out (a mirroring Matrix).
+bool MirroredPlacement(const SweepPath& path);
 
 // p mapped with the path's Matrix when its kind is a mapped kind.
 point MapToDrawing(const SweepPath& path, const point& p);

@@ -63,7 +63,30 @@ double referenceValue(const attrib& a, bool& ok) {
     return 0;
 }
 
+double twistDivisionLength(const SweepPath& path) {
+    const MacroState& m = ms();
+    if (m.twistDivs <= 0) return 0;
+    if (m.twistType == 2) return m.twistDis / m.twistDivs;
+    if (m.numTwists == 0) return 0;
+    return std::fabs(path.pathLength / (m.twistDivs * m.numTwists));
+}
+
 }  // namespace
+
+void AddStations(SweepPath& path) {
+    const MacroState& m = ms();
+    std::vector<EnlStation> enl;
+    if (EnlargementProfileAllowed(path.enttyp, m.zFlags) && ReadEnlargementProfile(enl)) {
+        FitEnlargementProfile(enl, path.pathLength, m.enlRepeat, m.enlRepeatDis);
+        MergeEnlargementStations(path, enl);
+        path.enlProfile = true;
+    }
+    path.twisting = (m.twistType == 1 || m.twistType == 2) && !(path.flags & zVerticals);
+    if (path.twisting) {
+        InsertTwistStations(path, twistDivisionLength(path));
+        SetTwistAngles(path);
+    }
+}
 
 bool EnlargementKindAccepted(uint8_t kind) {
     switch (kind) {

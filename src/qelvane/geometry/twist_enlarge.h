@@ -14,6 +14,10 @@ struct EnlStation {
     double factor;
 };
 
+// The stations stage of a sweep: the enlargement profile's stations merged in with their
+// factors, then the twist stations and angles, from the current MacroState's settings.
+void AddStations(SweepPath& path);
+
 // Path kinds the enlargement profile applies to.
 bool EnlargementKindAccepted(uint8_t kind);
 // Whether the path kind and the user's Z options allow the enlargement profile along the

@@ -134,3 +134,17 @@ int32_t CurrentStateValue() {
     const int32_t* s = CurrentState();
     return s != nullptr ? *s : 0;
 }
+
+point AreaVector(const point* pts, int n) {
+    point a{0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+        const point& p = pts[k];
+        const point& q = pts[k + 1 < n ? k + 1 : 0];
+        a.x += (p.y - q.y) * (p.z + q.z);
+        a.y += (p.z - q.z) * (p.x + q.x);
+        a.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return point{a.x / 2, a.y / 2, a.z / 2};
+}
+
+point AreaVector(const std::vector<point>& pts) { return AreaVector(pts.data(), static_cast<int>(pts.size())); }

@@ -42,6 +42,11 @@ void InitSearchMode(mode_type& mode);
 // The integer the host's CurrentState points to.
 int32_t CurrentStateValue();
 
+// Newell area vector of a polygon: its length is the area, its direction the normal of the
+// side the points run counter-clockwise around.
+point AreaVector(const std::vector<point>& pts);
+point AreaVector(const point* pts, int n);
+
 // Identity matrix (host setident) as a value.
 modmat IdentityMatrix();
 // p mapped by m (host xformpt) as a value.

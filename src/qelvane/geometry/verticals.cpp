@@ -35,14 +35,12 @@ Factors axisFactors(double f) {
     return r;
 }
 
-// Band form: the transformed point's X takes the Y factor and its Y the X factor; Z drops.
-point bandCorner(const point& st, double z, const point& t, const Factors& f) {
-    return point{st.x + t.x * f.y, st.y + t.y * f.x, z};
-}
-
-point plainCorner(const point& base, double z, const point& t, const Factors& f) {
-    return point{base.x + t.x * f.x, base.y + t.y * f.y, z + t.z * f.y};
-}
+// One level of a post: where the section stands and how it is enlarged there.
+struct PostLevel {
+    point at;
+    double z;
+    Factors f;
+};
 
 }  // namespace
 
@@ -89,7 +87,9 @@ void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
     const int edges = outline.closed ? m : m - 1;
     const bool banded = bands.size() >= 2;
     const bool caps = m0.capEnds && m <= maxpoly;
-    std::vector<point> T(m);
+    const bool mirrored = MirroredPlacement(path);
+    std::vector<PostLevel> levels;
+    std::vector<std::vector<point>> rings, mapped;
     // The cap records are made once: every post rewrites their count and points, and
     // nothing else in them changes from post to post.
     entity& bottom = w.caps[0];
@@ -102,61 +102,62 @@ void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
     for (int i = 0; i < n; ++i) {
         if (!PostQualifies(path, i)) continue;
         const point& st = path.stations[i].p;
-        modmat frame;
-        setident(frame);
+        // The outline is laid flat and turned to the post's direction.
+        SectionPlacement s;
+        s.tilt = kPi / 2;
+        s.dir = PostDirection(path, i) + kPi / 2;
         const point* rail = offsetRail(path, i);
         if ((path.enttyp == entCon || path.enttyp == entTrn) && rail) {
             // The post leans along the surface line; stretch the section across so its
             // thickness square to the lean is the profile's.
             const double lean = std::atan2(path.zh - path.zb, std::hypot(rail->x - st.x, rail->y - st.y));
-            setscale(frame, 1, 1 / std::sin(lean), 1);
+            s.rise = 1 / std::sin(lean);
         }
-        catrotate(frame, PostDirection(path, i), 2);
-        for (int k = 0; k < m; ++k) xformpt(outline.points[k], frame, T[k]);
 
-        Factors low, high;
-        point top = st;
+        levels.clear();
         if (banded) {
-            low = axisFactors(bands.front().factor);
-            high = axisFactors(bands.back().factor);
-            for (size_t j = 0; j + 1 < bands.size(); ++j) {
-                const Factors f0 = axisFactors(bands[j].factor), f1 = axisFactors(bands[j + 1].factor);
-                const double z0 = path.zb + bands[j].pos, z1 = path.zb + bands[j + 1].pos;
-                for (int k = 0; k < edges; ++k) {
-                    if (!outline.visible[k]) continue;
-                    const int k1 = k + 1 < m ? k + 1 : 0;
-                    AddQuad(w.face, MapToDrawing(path, bandCorner(st, z0, T[k], f0)),
-                            MapToDrawing(path, bandCorner(st, z1, T[k], f1)),
-                            MapToDrawing(path, bandCorner(st, z1, T[k1], f1)),
-                            MapToDrawing(path, bandCorner(st, z0, T[k1], f0)));
-                }
-            }
+            for (const EnlStation& b : bands) levels.push_back(PostLevel{st, path.zb + b.pos, axisFactors(b.factor)});
         } else {
-            low = axisFactors(m0.enlStart);
-            high = axisFactors(m0.enlEnd);
+            point top = st;
             if (i < static_cast<int>(path.Pnts2.size())) top = path.Pnts2[i];
             else if (path.enttyp == entCon) top = path.Cntr2;
+            levels.push_back(PostLevel{st, path.zb, axisFactors(m0.enlStart)});
+            levels.push_back(PostLevel{top, path.zh, axisFactors(m0.enlEnd)});
+        }
+        rings.resize(levels.size());
+        mapped.resize(levels.size());
+        const modmat flat = SectionFrame(s);
+        for (size_t j = 0; j < levels.size(); ++j) {
+            const modmat frame = Enlarged(flat, levels[j].f.x, levels[j].f.y);
+            rings[j].resize(m);
+            mapped[j].resize(m);
+            for (int k = 0; k < m; ++k) {
+                rings[j][k] = PlaceSectionPoint(levels[j].at, levels[j].z, outline.points[k], frame);
+                mapped[j][k] = MapToDrawing(path, rings[j][k]);
+            }
+        }
+        const PostLevel& lo = levels.front();
+        const PostLevel& hi = levels.back();
+        const point up{hi.at.x - lo.at.x, hi.at.y - lo.at.y, hi.z - lo.z};
+        const point a = AreaVector(rings.front());
+        const bool inward = (a.x * up.x + a.y * up.y + a.z * up.z > 0) != mirrored;
+
+        for (size_t j = 0; j + 1 < levels.size(); ++j) {
             for (int k = 0; k < edges; ++k) {
                 if (!outline.visible[k]) continue;
                 const int k1 = k + 1 < m ? k + 1 : 0;
-                AddQuad(w.face, MapToDrawing(path, plainCorner(st, path.zb, T[k], low)),
-                        MapToDrawing(path, plainCorner(top, path.zh, T[k], high)),
-                        MapToDrawing(path, plainCorner(top, path.zh, T[k1], high)),
-                        MapToDrawing(path, plainCorner(st, path.zb, T[k1], low)));
+                AddFace(w.face, mapped[j][k], mapped[j + 1][k], mapped[j + 1][k1], mapped[j][k1], inward);
             }
         }
 
         if (caps) {
             bottom.polygon.plynpnt = topCap.polygon.plynpnt = m;
             for (int k = 0; k < m; ++k) {
-                // With bands the caps close the first and last band exactly.
-                bottom.polygon.plypnt[k + 1] = banded ? bandCorner(st, path.zb + bands.front().pos, T[k], low)
-                                                      : plainCorner(st, path.zb, T[k], low);
-                topCap.polygon.plypnt[k + 1] = banded ? bandCorner(st, path.zb + bands.back().pos, T[k], high)
-                                                      : plainCorner(top, path.zh, T[k], high);
+                bottom.polygon.plypnt[k + 1] = rings.front()[k];
+                topCap.polygon.plypnt[k + 1] = rings.back()[k];
             }
-            EmitCap(bottom, path, false);
-            EmitCap(topCap, path, false);
+            EmitCap(bottom, path, point{-up.x, -up.y, -up.z});
+            EmitCap(topCap, path, up);
         }
     }
 }
