@@ -97,8 +97,14 @@ def timed(cmd, cwd):
     return float(wall), int(rss_kb) * 1024
 
 
+def fresh_run(cmd, cwd):
+    """Each run starts from the macro's default settings: its host folders emptied."""
+    shutil.rmtree(os.path.join(cwd, "home"), ignore_errors=True)
+    return timed(cmd, cwd)
+
+
 def best_of(repeat, cmd, cwd):
-    runs = [timed(cmd, cwd) for _ in range(repeat)]
+    runs = [fresh_run(cmd, cwd) for _ in range(repeat)]
     return min(r[0] for r in runs), min(r[1] for r in runs)
 
 

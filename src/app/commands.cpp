@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/drawing_file.h"
@@ -19,6 +20,7 @@
 #include "app/macro_session.h"
 #include "app/menu_text.h"
 #include "app/mesh_export.h"
+#include "app/output_file.h"
 #include "app/render_png.h"
 #include "app/script_runner.h"
 #include "app/session_script.h"
@@ -83,8 +85,28 @@ struct Setup {
     }
 };
 
-// Writes what the options ask for; false with the message already given.
-bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, std::ostream& out, std::ostream& err,
+// The transcript a session writes: streamed to its file as events happen when one was asked
+// for; kept in memory when only the demo's summary wants its first menu; else none at all.
+struct SessionTranscript {
+    std::optional<OutputFile> file;
+    std::optional<Transcript> events;
+
+    SessionTranscript(const SessionOptions& o, host::Host& h, bool summary) {
+        if (!o.transcript.empty()) {
+            file.emplace(o.transcript);
+            events.emplace(h, *file);
+        } else if (summary) {
+            events.emplace(h);
+        }
+    }
+    Transcript* get() { return events ? &*events : nullptr; }
+    // Puts the file in place; false with the system's reason.
+    bool commit(std::string& error) { return !file || file->commit(error); }
+};
+
+// Writes what the options ask for; false with the message already given. Faces are read
+// from the drawing as each output needs them; the mesh is built once for all mesh formats.
+bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, std::ostream& out, std::ostream& err,
                   bool skipEmptyExport) {
     std::string error;
     auto report = [&](bool ok, const std::string& what) {
@@ -92,7 +114,7 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, s
         else out << "wrote " << what << "\n";
         return ok;
     };
-    if (!o.transcript.empty() && !report(writeFileAtomic(o.transcript, t.text(), error), o.transcript)) {
+    if (!o.transcript.empty() && !report(t.commit(error), o.transcript)) {
         error = o.transcript + ": " + error;
         return false;
     }
@@ -104,15 +126,25 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, s
         for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
         if (!report(ok, o.save)) return false;
     }
-    const auto faces = madeFaces(h);
     std::vector<std::string> exports = o.moreExports;
     if (!o.exportPath.empty()) exports.insert(exports.begin(), o.exportPath);
-    for (const auto& path : faces.empty() && skipEmptyExport ? std::vector<std::string>{} : exports) {
-        const bool ok = extensionOf(path) == ".dxf" ? exportDxf(path, faces, error)
-                                                    : exportMesh(path, buildMesh(faces), error);
+    if (!exports.empty() && skipEmptyExport && countMadeFaces(h) == 0) exports.clear();
+    const FaceSource faces = madeFaceSource(h);
+    size_t meshExportsLeft = 0;
+    for (const auto& path : exports) meshExportsLeft += extensionOf(path) != ".dxf";
+    std::optional<Mesh> mesh;
+    for (const auto& path : exports) {
+        bool ok;
+        if (extensionOf(path) == ".dxf") {
+            ok = exportDxf(path, faces, error);
+        } else {
+            if (!mesh) mesh = buildMesh(faces);
+            ok = exportMesh(path, *mesh, error);
+            if (--meshExportsLeft == 0) mesh.reset();
+        }
         if (!report(ok, path)) return false;
     }
-    if (!o.render.empty() && !report(renderPng(o.render, h, faces, error), o.render)) return false;
+    if (!o.render.empty() && !report(renderPng(o.render, h, madeFaces(h), error), o.render)) return false;
     return true;
 }
 
@@ -136,25 +168,22 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     if (const int st = setup.prepare(o, err); st != exitDone) return st;
     platform::ScriptedOperator op;
     platform::setOperator(&op);
-    Transcript transcript(setup.host);
+    SessionTranscript transcript(o, setup.host, summary != nullptr);
     MacroSession session(setup.host, setup.library.main());
     const auto t0 = std::chrono::steady_clock::now();
-    const RunOutcome outcome = runScript(session, script, op, &transcript,
+    const RunOutcome outcome = runScript(session, script, op, transcript.get(),
                                              o.script.empty() ? std::string() : fs::path(o.script).parent_path().string());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (summary) {
         summary->entities = setup.host.added.size();
-        summary->faces = madeFaces(setup.host).size();
+        summary->faces = countMadeFaces(setup.host);
         summary->seconds = seconds;
-        if (transcript.firstMenu()) summary->firstMenu = menuText(*transcript.firstMenu(), false);
+        if (transcript.get()->firstMenu()) summary->firstMenu = menuText(*transcript.get()->firstMenu(), false);
     }
     if (outcome.status != exitDone) {
         err << "qelvane: " << (o.script.empty() ? std::string("session") : o.script) << ": " << outcome.message << "\n";
-        if (!o.transcript.empty()) {
-            std::string error;
-            if (!writeFileAtomic(o.transcript, transcript.text(), error))
-                err << "qelvane: " << o.transcript << ": " << error << "\n";
-        }
+        std::string error;
+        if (!transcript.commit(error)) err << "qelvane: " << o.transcript << ": " << error << "\n";
         return outcome.status;
     }
     return writeOutputs(o, setup.host, transcript, out, err, summary != nullptr) ? exitDone : exitBadInput;
@@ -165,9 +194,9 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     if (const int st = setup.prepare(o, err); st != exitDone) return st;
     platform::TerminalOperator op(in, out);
     platform::setOperator(&op);
-    Transcript transcript(setup.host);
+    SessionTranscript transcript(o, setup.host, false);
     MacroSession session(setup.host, setup.library.main());
-    session.afterCall = [&](int32_t) { transcript.menu(session.state()); };
+    if (transcript.get()) session.afterCall = [&](int32_t) { transcript.get()->menu(session.state()); };
     std::string error;
     if (!session.start(error)) return err << "qelvane: " << error << "\n", exitBadInput;
     host::Host& h = setup.host;
@@ -220,7 +249,7 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
         session.call(2);
     }
     if (session.running()) session.call(1);
-    transcript.end(session.lastResult());
+    if (transcript.get()) transcript.get()->end(session.lastResult());
     out << "The macro has finished.\n";
     return writeOutputs(o, h, transcript, out, err, false) ? exitDone : exitBadInput;
 }

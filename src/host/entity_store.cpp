@@ -143,6 +143,21 @@ void EntityStore::read(size_t i, entity& out) const {
     std::memcpy(reinterpret_cast<unsigned char*>(&out) + unionOffset, bytes_.at(r.data), fieldBytes(r.kind));
 }
 
+bool EntityStore::outline(size_t i, StoredOutline& out) const {
+    const Record& r = rec(i);
+    if (!pointKind(r.kind)) return false;
+    const bool slab = r.kind == entSlb;
+    out.kind = r.kind;
+    out.color = r.color;
+    out.layer = r.lyr;
+    out.group = r.group;
+    out.matrix = r.matrix == 0 ? &identity() : matrices_.at(r.matrix - 1);
+    out.pts = points_.at(r.data) + (slab ? 1 : 0);
+    out.edges = flags_.at(r.data) + (slab ? 1 : 0);
+    out.count = r.count;
+    return true;
+}
+
 bool EntityStore::polylineClosed(size_t i) const {
     const Record& r = rec(i);
     if (r.kind != entPln) return false;

@@ -14,13 +14,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/huge_pages.h"
 #include "host/records.h"
 
 namespace host {
 
 // Elements in chunks that never move: chunk k holds min(First << k, Cap) slots. An
 // allocation of n <= First elements is contiguous; its offset counts every slot of the
-// chunks before it, used or not, so an offset finds its chunk by arithmetic.
+// chunks before it, used or not, so an offset finds its chunk by arithmetic. Chunks of
+// 2 MB and more are laid on huge pages where the system allows.
 template <class T, uint32_t Cap, uint32_t First>
 class ChunkPool {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -32,7 +34,7 @@ public:
     ChunkPool() = default;
     ChunkPool(const ChunkPool& o) : used_(o.used_) {
         for (size_t k = 0; k < o.chunks_.size(); ++k) {
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(capOf(k)));
+            chunks_.push_back(newChunk(capOf(k)));
             std::memcpy(chunks_.back().get(), o.chunks_[k].get(), size_t{capOf(k)} * sizeof(T));
         }
     }
@@ -45,7 +47,7 @@ public:
 
     uint32_t alloc(uint32_t n) {  // n <= First
         if (chunks_.empty() || used_ + n > capOf(chunks_.size() - 1)) {
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(capOf(chunks_.size())));
+            chunks_.push_back(newChunk(capOf(chunks_.size())));
             used_ = 0;
         }
         const uint32_t off = static_cast<uint32_t>(startOf(chunks_.size() - 1) + used_);
@@ -72,18 +74,36 @@ public:
         }
     }
     size_t bytes() const {
-        size_t b = chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+        size_t b = chunks_.capacity() * sizeof(Chunk);
         for (size_t k = 0; k < chunks_.size(); ++k) b += size_t{capOf(k)} * sizeof(T);
         return b;
     }
 
 private:
+    struct Free {
+        void operator()(T* p) const noexcept { freeLarge(p); }
+    };
+    using Chunk = std::unique_ptr<T[], Free>;
+    static Chunk newChunk(uint32_t n) { return Chunk(static_cast<T*>(allocateLarge(size_t{n} * sizeof(T)))); }
     static uint32_t capOf(size_t k) { return k < growing ? First << k : Cap; }
     static uint64_t startOf(size_t k) {
         return k < growing ? uint64_t{First} * ((uint64_t{1} << k) - 1) : grownAt + uint64_t{Cap} * (k - growing);
     }
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::vector<Chunk> chunks_;
     uint32_t used_ = 0;  // of the last chunk
+};
+
+// A polygon's or slab's outline as the store holds it: its points in order (a slab's
+// thickness left out) and the drawn flag of the edge from each.
+struct StoredOutline {
+    uint8_t kind = 0;
+    int32_t color = 0;
+    lgl_addr layer{};
+    int32_t group = 0;
+    const modmat* matrix = nullptr;
+    const point* pts = nullptr;
+    const uint8_t* edges = nullptr;
+    int count = 0;
 };
 
 class EntityStore {
@@ -104,6 +124,8 @@ public:
     uint8_t kind(size_t i) const { return rec(i).kind; }
     lgl_addr layer(size_t i) const { return rec(i).lyr; }
     bool polylineClosed(size_t i) const;
+    // The outline of a polygon or slab at i without building the entity; false for other kinds.
+    bool outline(size_t i, StoredOutline& out) const;
     void setPolylineEnds(size_t i, const lgl_addr& first, const lgl_addr& last);
 
     size_t memoryBytes() const;  // heap held by the store
@@ -134,9 +156,10 @@ private:
     void storeFields(Record& r, size_t i, const entity& ent, bool fresh);
     void storeMatrix(Record& r, const modmat& m);
 
-    ChunkPool<Record, 1u << 15, 64> records_;   // every chunk fills up: offset = index
-    ChunkPool<point, 1u << 16, 512> points_;    // polygon and slab points (a slab's thickness first)
-    ChunkPool<uint8_t, 1u << 16, 512> flags_;   // edge flags, in step with points_
+    // Full chunks of records and points are 6 MB: three huge pages each.
+    ChunkPool<Record, 1u << 17, 64> records_;   // every chunk fills up: offset = index
+    ChunkPool<point, 1u << 18, 512> points_;    // polygon and slab points (a slab's thickness first)
+    ChunkPool<uint8_t, 1u << 18, 512> flags_;   // edge flags, in step with points_ (same shape)
     ChunkPool<uint8_t, 1u << 17, 8192> bytes_;  // other kinds' own fields
     ChunkPool<modmat, 1024, 8> matrices_;
     std::map<size_t, int32_t> oddCounts_;     // point counts outside 0..maxpoly, as given

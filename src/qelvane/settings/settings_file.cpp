@@ -21,6 +21,8 @@ struct Store {
     std::string settingsFile;
     std::string previousFolder;
     bool loadingPositions = false;
+    // The settings file, read once and written through for the rest of the run.
+    platform::IniFile settings{std::string()};
 };
 
 Store& store() {
@@ -61,7 +63,7 @@ bool replaceWithOld(const std::string& settingsFile, const std::string& oldFile)
     return platform::moveFile(settingsFile, kept) && platform::copyFile(oldFile, settingsFile, false);
 }
 
-platform::IniFile settingsIni() { return platform::IniFile(store().settingsFile); }
+platform::IniFile& settingsIni() { return store().settings; }
 
 }  // namespace
 
@@ -119,6 +121,7 @@ bool OpenSettingsStore(const char* product) {
     }
     s.previousFolder = previous;
     s.loadingPositions = false;
+    s.settings = platform::IniFile(s.settingsFile);
     store() = s;
     return true;
 }
