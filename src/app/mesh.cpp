@@ -26,14 +26,34 @@ uint64_t hashOf(const Cell& c) {
 }
 
 // Vertices by weld cell, numbered in the order they first come: an open-addressed table of
-// vertex numbers, each slot with part of its cell's hash so most probes need no cell.
+// vertex numbers, each slot with part of its cell's hash so most probes need no cell. In
+// front of it, the points met lately by their exact bits: neighbouring faces share corners
+// computed alike, so most corners are found there without touching the table.
 class Welder {
 public:
-    Welder(host::LargeVector<point>& vertices, double tolerance) : vertices_(vertices), tolerance_(tolerance) {
+    Welder(host::LargeVector<point>& vertices, double tolerance)
+        : vertices_(vertices), tolerance_(tolerance), recent_(4096) {
         slots_.assign(1024, Slot{});
     }
 
     uint32_t vertexOf(const point& p) {
+        uint64_t bits[3];
+        std::memcpy(bits, &p, sizeof bits);
+        const uint64_t mix = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+        Recent& r = recent_[(mix ^ (mix >> 32)) & (recent_.size() - 1)];
+        if (r.used && std::memcmp(&r.p, &p, sizeof p) == 0) return r.vertex;  // an equal point: the same cell
+        const uint32_t v = lookUp(p);
+        r = Recent{p, v, true};
+        return v;
+    }
+
+private:
+    struct Recent {
+        point p{};
+        uint32_t vertex = 0;
+        bool used = false;
+    };
+    uint32_t lookUp(const point& p) {
         const Cell c = cellOf(p, tolerance_);
         const uint64_t h = hashOf(c);
         const uint32_t tag = static_cast<uint32_t>(h >> 32) | 1u;  // never 0: 0 marks an empty slot
@@ -49,7 +69,6 @@ public:
         }
     }
 
-private:
     struct Slot {
         uint32_t tag = 0, vertex = 0;
     };
@@ -66,6 +85,7 @@ private:
     }
     host::LargeVector<point>& vertices_;
     double tolerance_;
+    std::vector<Recent> recent_;
     host::LargeVector<Slot> slots_;
 };
 
@@ -78,9 +98,12 @@ struct VertexUse {
         for (const auto& t : m.triangles)
             for (uint32_t v : t) ++first[v + 1];
         for (size_t v = 0; v < m.vertices.size(); ++v) first[v + 1] += first[v];
-        host::LargeVector<uint32_t> at(first.begin(), first.end() - 1);
-        for (size_t t = 0; t < m.triangles.size(); ++t)
-            for (uint32_t v : m.triangles[t]) tris[at[v]++] = static_cast<uint32_t>(t);
+        // Filled from the back, each list from its end (first[v + 1]), so the lists come out
+        // in triangle order; each end is left at its list's start, one place to the right.
+        for (size_t t = m.triangles.size(); t-- > 0;)
+            for (uint32_t v : m.triangles[t]) tris[--first[v + 1]] = static_cast<uint32_t>(t);
+        for (size_t v = 0; v < m.vertices.size(); ++v) first[v] = first[v + 1];
+        first.back() = static_cast<uint32_t>(tris.size());
     }
 
     // The triangles on the edge a-b (those using both corners), up to two of them in out;
@@ -149,23 +172,28 @@ void orient(Mesh& m) {
     }
 }
 
-}  // namespace
-
-Mesh buildMesh(const FaceSource& faces, double weldTolerance) {
-    Mesh m;
-    Welder weld(m.vertices, weldTolerance);
+// The faces' triangles on welded vertices; triangles that welding made degenerate are dropped.
+void weld(const FaceSource& faces, double tolerance, Mesh& m) {
+    Welder welder(m.vertices, tolerance);
     std::vector<std::array<int, 3>> tris;
     std::vector<int> idx;
     faces([&](const Face& f) {
         triangulate(f.pts, tris, idx);
         for (const auto& tri : tris) {
-            const std::array<uint32_t, 3> t{weld.vertexOf(f.pts[tri[0]]), weld.vertexOf(f.pts[tri[1]]),
-                                            weld.vertexOf(f.pts[tri[2]])};
+            const std::array<uint32_t, 3> t{welder.vertexOf(f.pts[tri[0]]), welder.vertexOf(f.pts[tri[1]]),
+                                            welder.vertexOf(f.pts[tri[2]])};
             if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
             m.triangles.push_back(t);
             m.triangleColor.push_back(f.color);
         }
     });
+}
+
+}  // namespace
+
+Mesh buildMesh(const FaceSource& faces, double weldTolerance) {
+    Mesh m;
+    weld(faces, weldTolerance, m);
     orient(m);
     return m;
 }

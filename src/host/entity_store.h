@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "host/huge_pages.h"
@@ -122,7 +123,7 @@ public:
     int32_t group(size_t i) const { return rec(i).group; }
     void setGroup(size_t i, int32_t g) { rec(i).group = g; }
     uint8_t kind(size_t i) const { return rec(i).kind; }
-    lgl_addr layer(size_t i) const { return rec(i).lyr; }
+    lgl_addr layer(size_t i) const { return styles_[rec(i).style].lyr; }
     bool polylineClosed(size_t i) const;
     // The outline of a polygon or slab at i without building the entity; false for other kinds.
     bool outline(size_t i, StoredOutline& out) const;
@@ -140,28 +141,48 @@ public:
 
 private:
     static constexpr uint8_t flagLive = 1, flagOddCount = 2;
-    struct Record {  // 48 bytes
+    // Layer, colour, line type, width and spacing: few combinations in a drawing, so each is
+    // kept once and records refer to it.
+    struct Style {
         double spacing;
         lgl_addr lyr;
         int32_t color, ltype, Width;
+        int32_t unused;  // zero: styles compare by their bytes
+        bool operator==(const Style& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+    };
+    struct StyleHash {
+        size_t operator()(const Style& s) const noexcept {
+            uint64_t w[4];
+            std::memcpy(w, &s, sizeof w);
+            return static_cast<size_t>((w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                                       (w[2] * 0x165667B19E3779F9ull) ^ w[3]);
+        }
+    };
+    struct Record {  // 24 bytes
         int32_t group, owner;
+        uint32_t style;   // index in styles_
         uint32_t data;    // polygon, slab: first slot in points_/flags_; others: first byte in bytes_
         uint32_t matrix;  // 0: identity; else 1 + its index in matrices_
         uint16_t count;   // polygon and slab points kept
         uint8_t kind;
         uint8_t flags;
     };
+    static_assert(sizeof(Style) == 32);  // no padding: every byte is a field
+    static_assert(sizeof(Record) == 24);
     Record& rec(size_t i) { return *records_.at(static_cast<uint32_t>(i)); }
     const Record& rec(size_t i) const { return *records_.at(static_cast<uint32_t>(i)); }
     void storeFields(Record& r, size_t i, const entity& ent, bool fresh);
     void storeMatrix(Record& r, const modmat& m);
+    uint32_t styleOf(const entity& ent);
 
     // Full chunks of records and points are 6 MB: three huge pages each.
-    ChunkPool<Record, 1u << 17, 64> records_;   // every chunk fills up: offset = index
+    ChunkPool<Record, 1u << 18, 64> records_;   // every chunk fills up: offset = index
     ChunkPool<point, 1u << 18, 512> points_;    // polygon and slab points (a slab's thickness first)
     ChunkPool<uint8_t, 1u << 18, 512> flags_;   // edge flags, in step with points_ (same shape)
     ChunkPool<uint8_t, 1u << 17, 8192> bytes_;  // other kinds' own fields
     ChunkPool<modmat, 1024, 8> matrices_;
+    std::vector<Style> styles_;
+    std::unordered_map<Style, uint32_t, StyleHash> styleIndex_;
     std::map<size_t, int32_t> oddCounts_;     // point counts outside 0..maxpoly, as given
     size_t size_ = 0;
 };
