@@ -82,10 +82,14 @@ public:
 
 private:
     struct Free {
-        void operator()(T* p) const noexcept { freeLarge(p); }
+        size_t bytes = 0;
+        void operator()(T* p) const noexcept { freeLarge(p, bytes); }
     };
     using Chunk = std::unique_ptr<T[], Free>;
-    static Chunk newChunk(uint32_t n) { return Chunk(static_cast<T*>(allocateLarge(size_t{n} * sizeof(T)))); }
+    static Chunk newChunk(uint32_t n) {
+        const size_t bytes = size_t{n} * sizeof(T);
+        return Chunk(static_cast<T*>(allocateLarge(bytes)), Free{bytes});
+    }
     static uint32_t capOf(size_t k) { return k < growing ? First << k : Cap; }
     static uint64_t startOf(size_t k) {
         return k < growing ? uint64_t{First} * ((uint64_t{1} << k) - 1) : grownAt + uint64_t{Cap} * (k - growing);
