@@ -63,16 +63,15 @@ std::unique_ptr<aiScene> makeScene(const Mesh& mesh, bool yUp, double scale) {
 }
 
 // Binary STL written straight from the mesh, byte for byte what Assimp's exporter writes for
-// the scene above: float corners (a negative zero comes out positive), and as each
-// triangle's normal the normalised sum of its corners' normals, where a corner's normal is
-// that of the last triangle using it (Assimp's face normals are kept per vertex).
+// the scene above: float corners, and as each triangle's normal the normalised sum of its
+// corners' normals, where a corner's normal is that of the last triangle using it (Assimp's
+// face normals are kept per vertex).
 struct Vec {
     float x, y, z;
 };
 
 Vec stlCorner(const point& p, double scale) {
-    return {static_cast<float>(p.x * scale) + 0.0f, static_cast<float>(p.y * scale) + 0.0f,
-            static_cast<float>(p.z * scale) + 0.0f};
+    return {static_cast<float>(p.x * scale), static_cast<float>(p.y * scale), static_cast<float>(p.z * scale)};
 }
 
 Vec faceNormal(const Vec& a, const Vec& b, const Vec& c) {

@@ -130,7 +130,10 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
     std::istringstream lines(text);
     std::string line;
     size_t n = 0;
-    while (std::getline(lines, line)) ++n, EXPECT_NO_THROW((void)OJson::parse(line)) << line;
+    while (std::getline(lines, line)) {
+        ++n;
+        EXPECT_NO_THROW((void)OJson::parse(line)) << line;
+    }
     EXPECT_EQ(n, 1 + 7 + 20000 + 1u);
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
