@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/drawing_file.h"
@@ -21,6 +22,7 @@
 #include "app/macro_session.h"
 #include "app/menu_text.h"
 #include "app/mesh_export.h"
+#include "app/output_file.h"
 #include "app/render_png.h"
 #include "app/script_runner.h"
 #include "app/shell_terminal.h"
@@ -105,9 +107,29 @@ bool reportSnapshots(const Setup& setup, std::ostream& err) {
     return setup.snapshots->errors().empty();
 }
 
+// The transcript a session writes: streamed to its file as events happen when one was asked
+// for; kept in memory when only the demo's summary wants its first menu; else none at all.
+struct SessionTranscript {
+    std::optional<OutputFile> file;
+    std::optional<Transcript> events;
+
+    SessionTranscript(const SessionOptions& o, host::Host& h, bool summary) {
+        if (!o.transcript.empty()) {
+            file.emplace(o.transcript);
+            events.emplace(h, *file);
+        } else if (summary) {
+            events.emplace(h);
+        }
+    }
+    Transcript* get() { return events ? &*events : nullptr; }
+    // Puts the file in place; false with the system's reason.
+    bool commit(std::string& error) { return !file || file->commit(error); }
+};
+
 // Writes what the options ask for, each output whatever became of the others; false when
-// any failed, with the messages already given.
-bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, std::ostream& out, std::ostream& err,
+// any failed, with the messages already given. Faces are read from the drawing as each
+// output needs them; the mesh is built once for all mesh formats.
+bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, std::ostream& out, std::ostream& err,
                   bool skipEmptyExport) {
     bool all = true;
     // One output: its writer's failure, or anything it throws, is a message naming the file.
@@ -127,7 +149,7 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, s
     };
     if (!o.transcript.empty())
         attempt(o.transcript, [&](std::string& error) {
-            if (writeFileAtomic(o.transcript, t.text(), error)) return true;
+            if (t.commit(error)) return true;
             return error = o.transcript + ": " + error, false;
         });
     if (!o.save.empty())
@@ -139,14 +161,23 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, const Transcript& t, s
             for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
             return ok;
         });
-    const auto faces = madeFaces(h);
     std::vector<std::string> exports = o.moreExports;
     if (!o.exportPath.empty()) exports.insert(exports.begin(), o.exportPath);
-    for (const auto& path : faces.empty() && skipEmptyExport ? std::vector<std::string>{} : exports)
+    if (!exports.empty() && skipEmptyExport && countMadeFaces(h) == 0) exports.clear();
+    const FaceSource faces = madeFaceSource(h);
+    size_t meshExportsLeft = 0;
+    for (const auto& path : exports) meshExportsLeft += extensionOf(path) != ".dxf";
+    std::optional<Mesh> mesh;
+    for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
-            return extensionOf(path) == ".dxf" ? exportDxf(path, faces, error) : exportMesh(path, buildMesh(faces), error);
+            if (extensionOf(path) == ".dxf") return exportDxf(path, faces, error);
+            if (!mesh) mesh = buildMesh(faces);
+            const bool ok = exportMesh(path, *mesh, error);
+            if (--meshExportsLeft == 0) mesh.reset();
+            return ok;
         });
-    if (!o.render.empty()) attempt(o.render, [&](std::string& error) { return renderPng(o.render, h, faces, error); });
+    if (!o.render.empty())
+        attempt(o.render, [&](std::string& error) { return renderPng(o.render, h, madeFaces(h), error); });
     return all;
 }
 
@@ -171,30 +202,27 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     platform::ScriptedOperator op;
     platform::setOperator(&op);
     DocumentOpener opener(out);
-    Transcript transcript(setup.host);
+    SessionTranscript transcript(o, setup.host, summary != nullptr);
     MacroSession session(setup.host, setup.library.main());
     const auto t0 = std::chrono::steady_clock::now();
-    const RunOutcome outcome = runScript(session, script, op, &transcript,
+    const RunOutcome outcome = runScript(session, script, op, transcript.get(),
                                              o.script.empty() ? std::string() : fs::path(o.script).parent_path().string());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (summary) {
         summary->entities = setup.host.added.size();
-        summary->faces = madeFaces(setup.host).size();
+        summary->faces = countMadeFaces(setup.host);
         summary->seconds = seconds;
-        if (transcript.firstMenu()) summary->firstMenu = menuText(*transcript.firstMenu(), false);
+        if (transcript.get()->firstMenu()) summary->firstMenu = menuText(*transcript.get()->firstMenu(), false);
     }
     if (outcome.status != exitDone) {
         err << "qelvane: " << (o.script.empty() ? std::string("session") : o.script) << ": " << outcome.message << "\n";
-        if (!o.transcript.empty()) {
-            std::string error;
-            if (!writeFileAtomic(o.transcript, transcript.text(), error))
-                err << "qelvane: " << o.transcript << ": " << error << "\n";
-        }
+        std::string error;
+        if (!transcript.commit(error)) err << "qelvane: " << o.transcript << ": " << error << "\n";
         return outcome.status;
     }
     // A run that made nothing while the macro shows an error (not its greeting) says why.
     const std::string& shown = setup.host.menu().error;
-    if (setup.host.added.size() == 0 && !shown.empty() && (!transcript.firstMenu() || transcript.firstMenu()->error != shown))
+    if (setup.host.added.size() == 0 && !shown.empty() && shown != session.greeting())
         err << "qelvane: nothing was made; the macro's error line: \"" << setup.host.menu().error << "\"\n";
     bool written = writeOutputs(o, setup.host, transcript, out, err, summary != nullptr);
     written = reportSnapshots(setup, err) && written;
@@ -207,9 +235,9 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     platform::TerminalOperator op(in, out);
     platform::setOperator(&op);
     DocumentOpener opener(out);
-    Transcript transcript(setup.host);
+    SessionTranscript transcript(o, setup.host, false);
     MacroSession session(setup.host, setup.library.main());
-    session.afterCall = [&](int32_t) { transcript.menu(session.state()); };
+    if (transcript.get()) session.afterCall = [&](int32_t) { transcript.get()->menu(session.state()); };
     std::string error;
     if (!session.start(error)) return err << "qelvane: " << error << "\n", exitBadInput;
     runTerminalSession(session, in, out);
@@ -217,15 +245,18 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     if (!h.macroFailure.empty()) {
         // The run is half made: its outputs are written only when the person asks for them.
         err << "qelvane: " << h.macroFailure << "\n";
-        transcript.failure(0, h.macroFailure);
-        transcript.end(session.lastResult());
+        if (Transcript* t = transcript.get()) {
+            t->failure(0, h.macroFailure);
+            t->end(session.lastResult());
+        }
         out << "The macro failed. Write the outputs of this half-made session anyway? (yes/no) " << std::flush;
         std::string answer;
         const bool write = std::getline(in, answer) && (answer == "yes" || answer == "y");
         if (write) writeOutputs(o, h, transcript, out, err, false);
+        else if (std::string e; !transcript.commit(e)) err << "qelvane: " << o.transcript << ": " << e << "\n";
         return exitScriptFailed;
     }
-    transcript.end(session.lastResult());
+    if (transcript.get()) transcript.get()->end(session.lastResult());
     out << "The macro has finished.\n";
     bool written = writeOutputs(o, h, transcript, out, err, false);
     written = reportSnapshots(setup, err) && written;

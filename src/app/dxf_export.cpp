@@ -1,8 +1,7 @@
-// DXF export with dxflib's writer.
+// DXF export with dxflib's entity helpers, written through a buffered group writer.
 #include "app/dxf_export.h"
 
 #include <dxflib/dl_codes.h>
-#include <dxflib/dl_writer_ascii.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,9 @@
 #include <set>
 
 #include "app/dxf_text.h"
+#include "app/dxf_writer.h"
 #include "app/entity_kinds.h"
-#include "app/file_io.h"
+#include "app/output_file.h"
 
 namespace app {
 namespace {
@@ -25,11 +25,11 @@ std::string fileText(const std::string& utf8) { return utf8ToDxfText(utf8, "CP12
 std::string layerOf(const Face& f) { return f.layer.empty() ? "0" : fileText(f.layer); }
 int aciColor(const Face& f) { return std::clamp(f.color, 1, 255); }
 
-void coord(const DL_WriterA& w, int gc, const point& p) {
+void coord(const DL_Writer& w, int gc, const point& p) {
     w.coord(gc, p.x * kInchesPerUnit, p.y * kInchesPerUnit, p.z * kInchesPerUnit);
 }
 
-void writeFace3(const DL_WriterA& w, const Face& f) {
+void writeFace3(const DL_Writer& w, const Face& f) {
     w.dxfString(0, "3DFACE");
     w.dxfString(8, layerOf(f));
     w.dxfInt(62, aciColor(f));
@@ -44,7 +44,7 @@ void writeFace3(const DL_WriterA& w, const Face& f) {
     w.dxfInt(70, hidden);
 }
 
-void writePolyface(const DL_WriterA& w, const Face& f) {
+void writePolyface(const DL_Writer& w, const Face& f) {
     const auto tris = triangulate(f.pts);
     const int n = static_cast<int>(f.pts.size());
     w.dxfString(0, "POLYLINE");
@@ -91,12 +91,11 @@ double degrees(double radians) { return radians * 180 / kPi; }
 // Header, a layer table of the given names, the entities the body writes, EOF; to a temporary
 // file renamed into place.
 bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNames, const char* version,
-                  const std::function<void(DL_WriterA&)>& body, std::string& error) {
-    const std::string temp = tempPathFor(path);
-    bool ok = false;
+                  const std::function<void(DL_Writer&)>& body, std::string& error) {
+    OutputFile out(path);
+    if (!out.ok()) return error = path + ": cannot write here", false;
     {
-        DL_WriterA w(temp.c_str(), DL_Codes::AC1009);
-        if (w.openFailed()) return error = path + ": cannot write here", false;
+        DxfWriter w(out, DL_Codes::AC1009);
         w.sectionHeader();
         w.dxfString(9, "$ACADVER");
         w.dxfString(1, version);
@@ -125,15 +124,13 @@ bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNam
         body(w);
         w.sectionEnd();
         w.dxfEOF();
-        w.close();
-        ok = true;
     }
-    std::string why = "write failed";
-    if (!commitTempFile(temp, path, ok, why)) return error = path + ": " + why, false;
+    std::string why;
+    if (!out.commit(why)) return error = path + ": " + why, false;
     return true;
 }
 
-void writeFace(const DL_WriterA& w, const Face& f) {
+void writeFace(const DL_Writer& w, const Face& f) {
     if (f.pts.size() <= 4) writeFace3(w, f);
     else writePolyface(w, f);
 }
@@ -141,7 +138,7 @@ void writeFace(const DL_WriterA& w, const Face& f) {
 // Writes the entities of a drawing in drawing order.
 class DrawingWriter {
 public:
-    DrawingWriter(host::Host& h, DL_WriterA& w) : h_(h), w_(w) {}
+    DrawingWriter(host::Host& h, DL_Writer& w) : h_(h), w_(w) {}
     std::vector<std::string> skipped;
 
     void write(const entity& e) {
@@ -303,7 +300,7 @@ private:
     }
 
     host::Host& h_;
-    DL_WriterA& w_;
+    DL_Writer& w_;
     std::string layer_;
     int color_ = 7;
 
@@ -313,20 +310,28 @@ public:
 
 }  // namespace
 
-bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::string& error) {
-    if (faces.empty()) return error = path + ": there are no polygons to export", false;
+bool exportDxf(const std::string& path, const FaceSource& faces, std::string& error) {
     std::set<std::string> layers;
-    for (const Face& f : faces) layers.insert(layerOf(f));
-    return writeDxfFile(path, layers, "AC1009", [&](DL_WriterA& w) {
-        for (const Face& f : faces) writeFace(w, f);
+    size_t count = 0;
+    faces([&](const Face& f) {
+        ++count;
+        layers.insert(layerOf(f));
+    });
+    if (count == 0) return error = path + ": there are no polygons to export", false;
+    return writeDxfFile(path, layers, "AC1009", [&](DL_Writer& w) {
+        faces([&](const Face& f) { writeFace(w, f); });
     }, error);
+}
+
+bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::string& error) {
+    return exportDxf(path, listedFaces(faces), error);
 }
 
 bool exportDrawingDxf(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* skipped) {
     std::set<std::string> layers;
     for (const auto& l : h.drawing().layers()) layers.insert(l.name);
     std::vector<std::string> notes;
-    const bool ok = writeDxfFile(path, layers, "AC1015", [&](DL_WriterA& w) {
+    const bool ok = writeDxfFile(path, layers, "AC1015", [&](DL_Writer& w) {
         DrawingWriter dw(h, w);
         for (const auto& addr : h.drawing().addresses()) {
             entity e;

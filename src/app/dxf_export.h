@@ -11,6 +11,8 @@
 namespace app {
 
 bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::string& error);
+// The same from faces visited as they are written (twice: layers first, then the faces).
+bool exportDxf(const std::string& path, const FaceSource& faces, std::string& error);
 
 // The whole drawing: every entity DXF can carry (lines, arcs, circles, ellipses, polylines,
 // curves as SPLINE, polygons), on its layer in its colour, base and height as elevation and

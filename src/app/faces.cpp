@@ -14,7 +14,33 @@ point cross(const point& a, const point& b) {
 }
 double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Appends the face of an entity if it is one; drops repeated corners.
+// Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m;
+// drops repeated corners. false when what is left is degenerate.
+template <class Flag>
+bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int n) {
+    f.pts.clear();
+    f.edges.clear();
+    for (int i = 0; i < n; ++i) {
+        const point p = transformPoint(m, pts[i]);
+        if (!f.pts.empty() && len(sub(p, f.pts.back())) < 1e-9) continue;
+        f.pts.push_back(p);
+        f.edges.push_back(flags[i] != 0);
+    }
+    while (f.pts.size() > 1 && len(sub(f.pts.front(), f.pts.back())) < 1e-9) {
+        f.pts.pop_back();
+        f.edges.pop_back();
+    }
+    return f.pts.size() >= 3 && len(newellNormal(f.pts)) > 1e-12;
+}
+
+const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& name) {
+    name.clear();
+    for (const auto& l : h.drawing().layers())
+        if (l.addr.page == lyr.page && l.addr.ofs == lyr.ofs) name = l.name;
+    return name;
+}
+
+// Appends the face of an entity if it is one.
 void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
     const point* pts = nullptr;
     const bool* flags = nullptr;
@@ -29,19 +55,23 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
     Face f;
     f.color = e.color;
     f.group = h.drawing().groupOf(e.addr);
-    for (const auto& l : h.drawing().layers())
-        if (l.addr.page == e.lyr.page && l.addr.ofs == e.lyr.ofs) f.layer = l.name;
-    for (int i = 1; i <= n; ++i) {
-        const point p = transformPoint(e.Matrix, pts[i]);
-        if (!f.pts.empty() && len(sub(p, f.pts.back())) < 1e-9) continue;
-        f.pts.push_back(p);
-        f.edges.push_back(flags[i]);
-    }
-    while (f.pts.size() > 1 && len(sub(f.pts.front(), f.pts.back())) < 1e-9) {
-        f.pts.pop_back();
-        f.edges.pop_back();
-    }
-    if (f.pts.size() >= 3 && len(newellNormal(f.pts)) > 1e-12) out.push_back(std::move(f));
+    layerName(h, e.lyr, f.layer);
+    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) out.push_back(std::move(f));
+}
+
+// Calls visit for each face the macro added, reusing one Face.
+void visitMadeFaces(host::Host& h, const FaceVisitor& visit) {
+    Face f;
+    host::StoredOutline o;
+    lgl_addr lastLayer{-1, -1};
+    h.added.eachAddress([&](const lgl_addr& addr) {
+        if (!h.drawing().outline(addr, o)) return;  // erased since, or not a face
+        f.color = o.color;
+        f.group = o.group;
+        if (o.layer.page != lastLayer.page || o.layer.ofs != lastLayer.ofs) layerName(h, o.layer, f.layer);
+        lastLayer = o.layer;
+        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) visit(f);
+    });
 }
 
 }  // namespace
@@ -55,12 +85,24 @@ point transformPoint(const modmat& m, const point& p) {
 
 std::vector<Face> madeFaces(host::Host& h) {
     std::vector<Face> out;
-    for (const entity& added : h.added) {
-        entity e;
-        if (!h.drawing().get(added.addr, e)) continue;  // erased since
-        appendFace(h, e, out);
-    }
+    visitMadeFaces(h, [&](const Face& f) { out.push_back(f); });
     return out;
+}
+
+FaceSource madeFaceSource(host::Host& h) {
+    return [&h](const FaceVisitor& visit) { visitMadeFaces(h, visit); };
+}
+
+size_t countMadeFaces(host::Host& h) {
+    size_t n = 0;
+    visitMadeFaces(h, [&](const Face&) { ++n; });
+    return n;
+}
+
+FaceSource listedFaces(const std::vector<Face>& faces) {
+    return [&faces](const FaceVisitor& visit) {
+        for (const Face& f : faces) visit(f);
+    };
 }
 
 std::vector<Face> drawingFaces(host::Host& h) {
@@ -92,11 +134,18 @@ point newellNormal(const std::vector<point>& pts) {
 
 std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts) {
     std::vector<std::array<int, 3>> tris;
+    std::vector<int> idx;
+    triangulate(pts, tris, idx);
+    return tris;
+}
+
+void triangulate(const std::vector<point>& pts, std::vector<std::array<int, 3>>& tris, std::vector<int>& idx) {
+    tris.clear();
     const point n = newellNormal(pts);
     const double nl = len(n);
-    if (pts.size() < 3 || nl < 1e-12) return tris;
+    if (pts.size() < 3 || nl < 1e-12) return;
     const point unit{n.x / nl, n.y / nl, n.z / nl};
-    std::vector<int> idx(pts.size());
+    idx.resize(pts.size());
     for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
     // Twice the signed area of abc seen along the face normal: positive for a convex turn.
     auto turn = [&](int a, int b, int c) { return dot(cross(sub(pts[b], pts[a]), sub(pts[c], pts[b])), unit); };
@@ -136,12 +185,11 @@ std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts) {
             }
             if (!dropped) {  // a self-intersecting face: fan the rest rather than lose it
                 for (size_t i = 1; i + 1 < idx.size(); ++i) tris.push_back({idx[0], idx[i], idx[i + 1]});
-                return tris;
+                return;
             }
         }
     }
     if (idx.size() == 3 && std::fabs(turn(idx[0], idx[1], idx[2])) > 1e-12) tris.push_back({idx[0], idx[1], idx[2]});
-    return tris;
 }
 
 }  // namespace app

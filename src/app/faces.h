@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,19 @@ struct Face {
     std::string layer;
 };
 
+// Faces handed out one at a time: a source calls the visitor for each face in order. The
+// face given is valid only during the call.
+using FaceVisitor = std::function<void(const Face&)>;
+using FaceSource = std::function<void(const FaceVisitor&)>;
+
 // The polygons (and slab outlines) the macro added in this session, as the drawing holds
 // them now; degenerate ones (fewer than 3 distinct corners) are left out.
 std::vector<Face> madeFaces(host::Host& h);
+// The same faces read straight from the drawing's store as they are visited, none kept.
+FaceSource madeFaceSource(host::Host& h);
+size_t countMadeFaces(host::Host& h);
+// The faces of a list.
+FaceSource listedFaces(const std::vector<Face>& faces);
 // Every 3D polygon in the drawing (loaded ones as well).
 std::vector<Face> drawingFaces(host::Host& h);
 // The face of one polygon or slab outline; none when it is degenerate or of another kind.
@@ -33,6 +44,9 @@ point newellNormal(const std::vector<point>& pts);
 // Triangles (indices into pts) covering the face, wound as pts is: ear clipping in the
 // face's plane, so non-convex faces are covered exactly. Empty for a degenerate face.
 std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts);
+// The same into tris (cleared first), with idx as working room; nothing is allocated once
+// both have grown to the face's size.
+void triangulate(const std::vector<point>& pts, std::vector<std::array<int, 3>>& tris, std::vector<int>& idx);
 
 point transformPoint(const modmat& m, const point& p);
 

@@ -37,6 +37,7 @@ bool MacroSession::start(std::string& error) {
     record_ = std::calloc(1, static_cast<size_t>(size));
     if (record_ == nullptr) return error = "out of memory", false;
     call(kFirst);
+    greeting_ = host_.menu().error;
     return true;
 }
 

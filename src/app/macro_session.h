@@ -31,6 +31,8 @@ public:
     // The macro's state number: the record's first field.
     int32_t state() const;
     host::Host& host() { return host_; }
+    // The error line the macro showed after its first call (its greeting, if any).
+    const std::string& greeting() const { return greeting_; }
 
     // Called after every call of Main (the transcript's menu event).
     std::function<void(int32_t result)> afterCall;
@@ -41,6 +43,7 @@ private:
     MainFunction main_;
     void* record_ = nullptr;
     int32_t lastResult_ = 0;
+    std::string greeting_;
 };
 
 }  // namespace app

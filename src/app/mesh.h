@@ -8,17 +8,20 @@
 #include <vector>
 
 #include "app/faces.h"
+#include "host/huge_pages.h"
 
 namespace app {
 
 struct Mesh {
-    std::vector<point> vertices;
-    std::vector<std::array<uint32_t, 3>> triangles;
-    std::vector<int32_t> triangleColor;  // the colour of the face each triangle came from
+    host::LargeVector<point> vertices;
+    host::LargeVector<std::array<uint32_t, 3>> triangles;
+    host::LargeVector<int32_t> triangleColor;  // the colour of the face each triangle came from
 };
 
 // Corners closer than weldTolerance (drawing units) become one vertex.
 Mesh buildMesh(const std::vector<Face>& faces, double weldTolerance = 1e-4);
+// The same from faces visited one at a time (none of them kept).
+Mesh buildMesh(const FaceSource& faces, double weldTolerance = 1e-4);
 
 // Every edge is shared by exactly two triangles.
 bool isClosed(const Mesh& m);

@@ -145,7 +145,7 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
     // Plan of the drawing (what the macro made drawn lighter).
     std::vector<std::pair<std::vector<point>, bool>> plan;
     std::set<std::pair<int32_t, int32_t>> madeByMacro;
-    for (const entity& e : h.added) madeByMacro.insert({e.addr.page, e.addr.ofs});
+    h.added.eachAddress([&](const lgl_addr& a) { madeByMacro.insert({a.page, a.ofs}); });
     for (const auto& addr : h.drawing().addresses()) {
         entity e;
         if (!h.drawing().get(addr, e)) continue;

@@ -1,11 +1,14 @@
 // The session transcript: JSON lines, one event each, in the order they happened — the
 // menu after every call of Main, message boxes, file choosers, dialogs, beeps, entities
 // added, groups closed and the end. Keys keep the order of the format ("t" first).
+// Events are written as they happen when the transcript streams to a file.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,10 +17,15 @@
 
 namespace app {
 
+class OutputFile;
+
 class Transcript : public host::HostListener, public platform::PlatformListener {
 public:
-    // Listens to the host and the platform from construction to destruction.
+    // Listens to the host and the platform from construction to destruction; keeps the
+    // events in text().
     explicit Transcript(host::Host& h);
+    // The same, each event written to out as it happens (text() stays empty).
+    Transcript(host::Host& h, OutputFile& out);
     ~Transcript() override;
     Transcript(const Transcript&) = delete;
     Transcript& operator=(const Transcript&) = delete;
@@ -38,12 +46,23 @@ public:
     void dialog(const std::string& formName, platform::ModalResult result) override;
     void beep(unsigned sound) override;
     void shellOpen(const std::string& path) override;
+    bool watchesDisplay() const override { return false; }
 
 private:
+    // A point's text as "[x,y,z]", remembered for the corners that neighbouring faces share.
+    struct PointText {
+        point p{};
+        uint8_t size = 0;
+        char text[87];
+    };
     void emit(const nlohmann::ordered_json& event);
+    void emitLine(std::string_view line);
+    void appendPoint(std::string& out, const point& p);
     host::Host& host_;
-    std::string text_;
+    OutputFile* out_ = nullptr;
+    std::string text_, line_, edges_;
     std::optional<host::Menu> firstMenu_;
+    std::vector<PointText> points_;
 };
 
 // The menu as a transcript event (also what the terminal session shows).

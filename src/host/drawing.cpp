@@ -82,6 +82,11 @@ bool Drawing::getKept(const lgl_addr& addrIn, entity& out) const {
     return true;
 }
 
+bool Drawing::outline(const lgl_addr& addr, StoredOutline& out) const {
+    const long i = find(addr);
+    return i >= 0 && store_.outline(static_cast<size_t>(i), out);
+}
+
 bool Drawing::update(const entity& ent) {
     const long i = find(ent.addr);
     if (i < 0 || store_.kind(static_cast<size_t>(i)) != ent.enttype) return false;

@@ -56,6 +56,9 @@ public:
     bool get(const lgl_addr& addr, entity& out) const;
     // As get, and an erased entity as it was last stored.
     bool getKept(const lgl_addr& addr, entity& out) const;
+    // A live polygon's or slab's outline as stored, without building the whole entity (as
+    // get would); false for other kinds and for addresses get would refuse.
+    bool outline(const lgl_addr& addr, StoredOutline& out) const;
     bool update(const entity& ent);
     bool erase(const lgl_addr& addr);
     std::vector<lgl_addr> addresses() const;          // drawing order, live entities only

@@ -63,6 +63,20 @@ size_t EntityStore::add(const entity& ent, int32_t owner, int32_t group) {
 
 void EntityStore::write(size_t i, const entity& ent) { storeFields(rec(i), i, ent, false); }
 
+uint32_t EntityStore::styleOf(const entity& ent) {
+    Style s;
+    std::memset(&s, 0, sizeof s);
+    s.spacing = ent.spacing;
+    s.lyr = ent.lyr;
+    s.color = ent.color;
+    s.ltype = ent.ltype;
+    s.Width = ent.Width;
+    if (!styles_.empty() && styles_.back() == s) return static_cast<uint32_t>(styles_.size() - 1);
+    const auto [it, fresh] = styleIndex_.try_emplace(s, static_cast<uint32_t>(styles_.size()));
+    if (fresh) styles_.push_back(s);
+    return it->second;
+}
+
 void EntityStore::storeMatrix(Record& r, const modmat& m) {
     if (std::memcmp(&m, &identity(), sizeof m) == 0) {
         r.matrix = 0;
@@ -73,11 +87,7 @@ void EntityStore::storeMatrix(Record& r, const modmat& m) {
 }
 
 void EntityStore::storeFields(Record& r, size_t i, const entity& ent, bool fresh) {
-    r.spacing = ent.spacing;
-    r.lyr = ent.lyr;
-    r.color = ent.color;
-    r.ltype = ent.ltype;
-    r.Width = ent.Width;
+    r.style = styleOf(ent);
     storeMatrix(r, ent.Matrix);
     if (pointKind(r.kind)) {
         const int32_t given = pointCount(ent);
@@ -118,11 +128,12 @@ void EntityStore::read(size_t i, entity& out) const {
     const Record& r = rec(i);
     std::memset(static_cast<void*>(&out), 0, sizeof out);
     out.enttype = r.kind;
-    out.lyr = r.lyr;
-    out.color = r.color;
-    out.ltype = r.ltype;
-    out.Width = r.Width;
-    out.spacing = r.spacing;
+    const Style& st = styles_[r.style];
+    out.lyr = st.lyr;
+    out.color = st.color;
+    out.ltype = st.ltype;
+    out.Width = st.Width;
+    out.spacing = st.spacing;
     out.Matrix = r.matrix == 0 ? identity() : *matrices_.at(r.matrix - 1);
     if (pointKind(r.kind)) {
         const int32_t n = (r.flags & flagOddCount) ? oddCounts_.at(i) : r.count;
@@ -141,6 +152,21 @@ void EntityStore::read(size_t i, entity& out) const {
         return;
     }
     std::memcpy(reinterpret_cast<unsigned char*>(&out) + unionOffset, bytes_.at(r.data), fieldBytes(r.kind));
+}
+
+bool EntityStore::outline(size_t i, StoredOutline& out) const {
+    const Record& r = rec(i);
+    if (!pointKind(r.kind)) return false;
+    const bool slab = r.kind == entSlb;
+    out.kind = r.kind;
+    out.color = styles_[r.style].color;
+    out.layer = styles_[r.style].lyr;
+    out.group = r.group;
+    out.matrix = r.matrix == 0 ? &identity() : matrices_.at(r.matrix - 1);
+    out.pts = points_.at(r.data) + (slab ? 1 : 0);
+    out.edges = flags_.at(r.data) + (slab ? 1 : 0);
+    out.count = r.count;
+    return true;
 }
 
 bool EntityStore::polylineClosed(size_t i) const {
@@ -165,7 +191,7 @@ size_t EntityStore::memoryBytes() const {
     // A map node: the pair and three pointers and a colour word.
     const size_t node = sizeof(std::pair<const size_t, int32_t>) + 4 * sizeof(void*);
     return records_.bytes() + points_.bytes() + flags_.bytes() + bytes_.bytes() + matrices_.bytes() +
-           oddCounts_.size() * node;
+           oddCounts_.size() * node + styles_.capacity() * sizeof(Style) + styleIndex_.size() * (sizeof(Style) + 32);
 }
 
 }  // namespace host

@@ -12,15 +12,18 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
+#include "host/huge_pages.h"
 #include "host/records.h"
 
 namespace host {
 
 // Elements in chunks that never move: chunk k holds min(First << k, Cap) slots. An
 // allocation of n <= First elements is contiguous; its offset counts every slot of the
-// chunks before it, used or not, so an offset finds its chunk by arithmetic.
+// chunks before it, used or not, so an offset finds its chunk by arithmetic. Chunks of
+// 2 MB and more are laid on huge pages where the system allows.
 template <class T, uint32_t Cap, uint32_t First>
 class ChunkPool {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -32,7 +35,7 @@ public:
     ChunkPool() = default;
     ChunkPool(const ChunkPool& o) : used_(o.used_) {
         for (size_t k = 0; k < o.chunks_.size(); ++k) {
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(capOf(k)));
+            chunks_.push_back(newChunk(capOf(k)));
             std::memcpy(chunks_.back().get(), o.chunks_[k].get(), size_t{capOf(k)} * sizeof(T));
         }
     }
@@ -45,7 +48,7 @@ public:
 
     uint32_t alloc(uint32_t n) {  // n <= First
         if (chunks_.empty() || used_ + n > capOf(chunks_.size() - 1)) {
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(capOf(chunks_.size())));
+            chunks_.push_back(newChunk(capOf(chunks_.size())));
             used_ = 0;
         }
         const uint32_t off = static_cast<uint32_t>(startOf(chunks_.size() - 1) + used_);
@@ -72,18 +75,40 @@ public:
         }
     }
     size_t bytes() const {
-        size_t b = chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+        size_t b = chunks_.capacity() * sizeof(Chunk);
         for (size_t k = 0; k < chunks_.size(); ++k) b += size_t{capOf(k)} * sizeof(T);
         return b;
     }
 
 private:
+    struct Free {
+        size_t bytes = 0;
+        void operator()(T* p) const noexcept { freeLarge(p, bytes); }
+    };
+    using Chunk = std::unique_ptr<T[], Free>;
+    static Chunk newChunk(uint32_t n) {
+        const size_t bytes = size_t{n} * sizeof(T);
+        return Chunk(static_cast<T*>(allocateLarge(bytes)), Free{bytes});
+    }
     static uint32_t capOf(size_t k) { return k < growing ? First << k : Cap; }
     static uint64_t startOf(size_t k) {
         return k < growing ? uint64_t{First} * ((uint64_t{1} << k) - 1) : grownAt + uint64_t{Cap} * (k - growing);
     }
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::vector<Chunk> chunks_;
     uint32_t used_ = 0;  // of the last chunk
+};
+
+// A polygon's or slab's outline as the store holds it: its points in order (a slab's
+// thickness left out) and the drawn flag of the edge from each.
+struct StoredOutline {
+    uint8_t kind = 0;
+    int32_t color = 0;
+    lgl_addr layer{};
+    int32_t group = 0;
+    const modmat* matrix = nullptr;
+    const point* pts = nullptr;
+    const uint8_t* edges = nullptr;
+    int count = 0;
 };
 
 class EntityStore {
@@ -102,8 +127,10 @@ public:
     int32_t group(size_t i) const { return rec(i).group; }
     void setGroup(size_t i, int32_t g) { rec(i).group = g; }
     uint8_t kind(size_t i) const { return rec(i).kind; }
-    lgl_addr layer(size_t i) const { return rec(i).lyr; }
+    lgl_addr layer(size_t i) const { return styles_[rec(i).style].lyr; }
     bool polylineClosed(size_t i) const;
+    // The outline of a polygon or slab at i without building the entity; false for other kinds.
+    bool outline(size_t i, StoredOutline& out) const;
     void setPolylineEnds(size_t i, const lgl_addr& first, const lgl_addr& last);
 
     size_t memoryBytes() const;  // heap held by the store
@@ -118,27 +145,48 @@ public:
 
 private:
     static constexpr uint8_t flagLive = 1, flagOddCount = 2;
-    struct Record {  // 48 bytes
+    // Layer, colour, line type, width and spacing: few combinations in a drawing, so each is
+    // kept once and records refer to it.
+    struct Style {
         double spacing;
         lgl_addr lyr;
         int32_t color, ltype, Width;
+        int32_t unused;  // zero: styles compare by their bytes
+        bool operator==(const Style& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+    };
+    struct StyleHash {
+        size_t operator()(const Style& s) const noexcept {
+            uint64_t w[4];
+            std::memcpy(w, &s, sizeof w);
+            return static_cast<size_t>((w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                                       (w[2] * 0x165667B19E3779F9ull) ^ w[3]);
+        }
+    };
+    struct Record {  // 24 bytes
         int32_t group, owner;
+        uint32_t style;   // index in styles_
         uint32_t data;    // polygon, slab: first slot in points_/flags_; others: first byte in bytes_
         uint32_t matrix;  // 0: identity; else 1 + its index in matrices_
         uint16_t count;   // polygon and slab points kept
         uint8_t kind;
         uint8_t flags;
     };
+    static_assert(sizeof(Style) == 32);  // no padding: every byte is a field
+    static_assert(sizeof(Record) == 24);
     Record& rec(size_t i) { return *records_.at(static_cast<uint32_t>(i)); }
     const Record& rec(size_t i) const { return *records_.at(static_cast<uint32_t>(i)); }
     void storeFields(Record& r, size_t i, const entity& ent, bool fresh);
     void storeMatrix(Record& r, const modmat& m);
+    uint32_t styleOf(const entity& ent);
 
-    ChunkPool<Record, 1u << 15, 64> records_;   // every chunk fills up: offset = index
-    ChunkPool<point, 1u << 16, 512> points_;    // polygon and slab points (a slab's thickness first)
-    ChunkPool<uint8_t, 1u << 16, 512> flags_;   // edge flags, in step with points_
+    // Full chunks of records and points are 6 MB: three huge pages each.
+    ChunkPool<Record, 1u << 18, 64> records_;   // every chunk fills up: offset = index
+    ChunkPool<point, 1u << 18, 512> points_;    // polygon and slab points (a slab's thickness first)
+    ChunkPool<uint8_t, 1u << 18, 512> flags_;   // edge flags, in step with points_ (same shape)
     ChunkPool<uint8_t, 1u << 17, 8192> bytes_;  // other kinds' own fields
     ChunkPool<modmat, 1024, 8> matrices_;
+    std::vector<Style> styles_;
+    std::unordered_map<Style, uint32_t, StyleHash> styleIndex_;
     std::map<size_t, int32_t> oddCounts_;     // point counts outside 0..maxpoly, as given
     size_t size_ = 0;
 };

@@ -70,12 +70,14 @@ std::string Host::folder(int which) const {
 }
 
 void Host::addListener(HostListener* l) {
-    if (l != nullptr && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
-        listeners_.push_back(l);
+    if (l == nullptr || std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) return;
+    listeners_.push_back(l);
+    if (l->watchesDisplay()) displayListeners_.push_back(l);
 }
 
 void Host::removeListener(HostListener* l) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+    displayListeners_.erase(std::remove(displayListeners_.begin(), displayListeners_.end(), l), displayListeners_.end());
 }
 
 void Host::notifyAdded(const entity& e) {
@@ -89,7 +91,7 @@ void Host::notifyGroup() {
 
 void Host::notifyDisplay(const DisplayEvent& ev) {
     if (recordDisplay) displayLog.push_back(ev);
-    for (HostListener* l : listeners_) l->display(ev);
+    for (HostListener* l : displayListeners_) l->display(ev);
 }
 
 uint32_t Host::handleFor(double* target) {

@@ -52,12 +52,14 @@ struct DisplayEvent {
     int32_t key = 0;       // HostKey
 };
 
-// Observers of what the macro does to the host (the transcript uses them).
+// Observers of what the macro does to the host (the transcript uses them). One that does
+// not watch the display says so, and drawing stays free while nobody else does.
 struct HostListener {
     virtual ~HostListener() = default;
     virtual void entityAdded(const entity&) {}
     virtual void groupClosed() {}
     virtual void display(const DisplayEvent&) {}
+    virtual bool watchesDisplay() const { return true; }
 };
 
 class Host {
@@ -94,7 +96,7 @@ public:
     // costs nothing.
     bool recordDisplay = false;
     std::vector<DisplayEvent> displayLog;  // display events while recording, in order
-    bool watchingDisplay() const { return recordDisplay || !listeners_.empty(); }
+    bool watchingDisplay() const { return recordDisplay || !displayListeners_.empty(); }
     AddedEntities added{drawing_};      // every entity the macro added, in order
 
     void addListener(HostListener* l);
@@ -115,6 +117,7 @@ private:
     std::array<uint8_t, 2048> pgsave_{};
     std::string home_;
     std::vector<HostListener*> listeners_;
+    std::vector<HostListener*> displayListeners_;  // those of listeners_ that watch the display
     std::vector<double*> handles_;
 };
 

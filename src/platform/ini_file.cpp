@@ -1,6 +1,7 @@
 // INI file access by section and key (see ini_file.h).
 #include "platform/ini_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -30,13 +32,31 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (std::tolower(ca) != std::tolower(cb)) return false;
-    }
-    return true;
+std::string lowered(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// What tells one state of a file from another: missing, or its identity, size and times.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat st;
+    FileStamp f;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return f;
+    f.exists = true;
+    f.dev = st.st_dev, f.ino = st.st_ino, f.size = st.st_size;
+    f.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return f;
 }
 
 Lines load(const std::string& path) {
@@ -96,37 +116,40 @@ struct Place {
     size_t insertAt = 0;
 };
 
-Place find(const Lines& f, const std::string& section, const std::string& key) {
-    Place p;
-    for (size_t i = 0; i < f.lines.size(); ++i) {
-        auto h = headerName(f.lines[i]);
-        if (h) {
-            if (p.header) break;  // the first section of that name is the one used
-            if (sameName(*h, section)) {
-                p.header = i;
-                p.insertAt = i + 1;
-            }
-            continue;
-        }
-        if (!p.header) continue;
-        if (!trim(f.lines[i]).empty()) p.insertAt = i + 1;
-        auto k = keyName(f.lines[i]);
-        if (k && !p.key && sameName(*k, key)) p.key = i;
-    }
-    return p;
-}
+// Where each section is (the first of each name; it ends at the next header) and the first
+// line of each key in it, by lower-case name.
+struct Index {
+    struct Section {
+        size_t header = 0, insertAt = 0;
+        std::unordered_map<std::string, size_t> keys;
+    };
+    std::unordered_map<std::string, Section> sections;
 
-std::optional<std::string> rawValue(const std::string& path, const std::string& section,
-                                    const std::string& key) {
-    Lines f = load(path);
-    Place p = find(f, section, key);
-    if (!p.key) return std::nullopt;
-    const std::string& line = f.lines[*p.key];
-    std::string v = trim(line.substr(line.find('=') + 1));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-    return v;
-}
+    explicit Index(const Lines& f) {
+        Section* current = nullptr;
+        for (size_t i = 0; i < f.lines.size(); ++i) {
+            if (auto h = headerName(f.lines[i])) {
+                auto [it, fresh] = sections.try_emplace(lowered(*h));
+                current = fresh ? &it->second : nullptr;
+                if (current) current->header = i, current->insertAt = i + 1;
+                continue;
+            }
+            if (!current) continue;
+            if (!trim(f.lines[i]).empty()) current->insertAt = i + 1;
+            if (auto k = keyName(f.lines[i])) current->keys.try_emplace(lowered(*k), i);
+        }
+    }
+
+    Place find(const std::string& section, const std::string& key) const {
+        Place p;
+        const auto s = sections.find(lowered(section));
+        if (s == sections.end()) return p;
+        p.header = s->second.header;
+        p.insertAt = s->second.insertAt;
+        if (const auto k = s->second.keys.find(lowered(key)); k != s->second.keys.end()) p.key = k->second;
+        return p;
+    }
+};
 
 bool validName(const std::string& name, bool isKey) {
     std::string t = trim(name);
@@ -136,7 +159,7 @@ bool validName(const std::string& name, bool isKey) {
     return name.find(']') == std::string::npos;
 }
 
-bool save(const std::string& path, const Lines& f) {
+bool saveLines(const std::string& path, const Lines& f) {
     std::string text;
     for (const auto& line : f.lines) text += line + f.eol;
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
@@ -161,7 +184,48 @@ bool save(const std::string& path, const Lines& f) {
     return true;
 }
 
+std::optional<std::string> valueAt(const Lines& f, const Place& p) {
+    if (!p.key) return std::nullopt;
+    const std::string& line = f.lines[*p.key];
+    std::string v = trim(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
 }  // namespace
+
+struct IniFile::Parsed {
+    FileStamp stamp;
+    Lines file;
+    std::optional<Index> index;  // none until asked for, and after lines move
+
+    const Index& indexed() {
+        if (!index) index.emplace(file);
+        return *index;
+    }
+    std::optional<std::string> value(const std::string& section, const std::string& key) {
+        return valueAt(file, indexed().find(section, key));
+    }
+};
+
+IniFile::Parsed& IniFile::parsed() const {
+    const FileStamp now = stampOf(path_);
+    if (!parsed_ || !(parsed_->stamp == now)) {
+        auto p = std::make_shared<Parsed>();
+        p->stamp = now;
+        if (now.exists) p->file = load(path_);
+        parsed_ = std::move(p);
+    }
+    return *parsed_;
+}
+
+bool IniFile::save(Parsed& p) {
+    const bool ok = saveLines(path_, p.file);
+    if (ok) p.stamp = stampOf(path_);
+    else parsed_.reset();  // the file on disk is the old one: read it again next time
+    return ok;
+}
 
 bool IniFile::exists() const {
     std::error_code ec;
@@ -170,11 +234,11 @@ bool IniFile::exists() const {
 
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
-    return rawValue(path_, section, key).value_or(def);
+    return parsed().value(section, key).value_or(def);
 }
 
 int32_t IniFile::readInteger(const std::string& section, const std::string& key, int32_t def) const {
-    auto v = rawValue(path_, section, key);
+    auto v = parsed().value(section, key);
     if (!v || v->empty()) return def;
     std::string s = *v;
     bool negative = false;
@@ -200,7 +264,7 @@ int32_t IniFile::readInteger(const std::string& section, const std::string& key,
 }
 
 double IniFile::readFloat(const std::string& section, const std::string& key, double def) const {
-    auto v = rawValue(path_, section, key);
+    auto v = parsed().value(section, key);
     if (!v || v->empty()) return def;
     std::string s = *v;
     if (s[0] == '+') s.erase(0, 1);
@@ -212,23 +276,26 @@ double IniFile::readFloat(const std::string& section, const std::string& key, do
 }
 
 bool IniFile::valueExists(const std::string& section, const std::string& key) const {
-    return rawValue(path_, section, key).has_value();
+    return parsed().value(section, key).has_value();
 }
 
 bool IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     if (!validName(section, false) || !validName(key, true)) return false;
     std::string v = value.substr(0, value.find_first_of("\r\n"));
-    Lines f = load(path_);
-    Place p = find(f, section, key);
+    Parsed& parsedFile = parsed();
+    Lines& f = parsedFile.file;
+    Place p = parsedFile.indexed().find(section, key);
     if (p.key) {
         f.lines[*p.key] = *keyName(f.lines[*p.key]) + "=" + v;
     } else if (p.header) {
         f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(p.insertAt), key + "=" + v);
+        parsedFile.index.reset();
     } else {
         f.lines.push_back("[" + section + "]");
         f.lines.push_back(key + "=" + v);
+        parsedFile.index.reset();
     }
-    return save(path_, f);
+    return save(parsedFile);
 }
 
 bool IniFile::writeInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -243,11 +310,12 @@ bool IniFile::writeFloat(const std::string& section, const std::string& key, dou
 }
 
 bool IniFile::deleteKey(const std::string& section, const std::string& key) {
-    Lines f = load(path_);
-    Place p = find(f, section, key);
+    Parsed& parsedFile = parsed();
+    Place p = parsedFile.indexed().find(section, key);
     if (!p.key) return true;
-    f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(*p.key));
-    return save(path_, f);
+    parsedFile.file.lines.erase(parsedFile.file.lines.begin() + static_cast<std::ptrdiff_t>(*p.key));
+    parsedFile.index.reset();
+    return save(parsedFile);
 }
 
 }  // namespace platform

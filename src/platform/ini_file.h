@@ -1,9 +1,11 @@
 // INI files with the semantics of the Windows profile API: "[section]" headers and
 // "key=value" lines, names compared without regard to case, a missing file, section or key
-// gives the caller's default. Every call opens the file, does one thing and closes it.
+// gives the caller's default. The file is read and indexed once and read again only when
+// it has changed on disk since; every write goes to the file at once (written through).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/api.h"
@@ -39,7 +41,12 @@ public:
     bool deleteKey(const std::string& section, const std::string& key);
 
 private:
+    struct Parsed;
+    // The file's lines and index, read again when the file is not the one read last.
+    Parsed& parsed() const;
+    bool save(Parsed& p);
     std::string path_;
+    mutable std::shared_ptr<Parsed> parsed_;
 };
 
 }  // namespace platform

@@ -10,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dxflib/dl_writer_ascii.h>
 #include <nlohmann/json.hpp>
 
 #include "app/drawing_file.h"
 #include "app/dxf_export.h"
 #include "app/dxf_import.h"
+#include "app/dxf_writer.h"
 #include "app/faces.h"
 #include "app/file_io.h"
+#include "app/output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +119,46 @@ TEST(Dxf, ExportedFacesReadBackTheSame) {
     }
     EXPECT_NEAR(area, 96 * 32 + 32 * 64, 1e-6);  // the L's area
     EXPECT_EQ(outline, 6);                        // only its six outline edges are drawn
+}
+
+// The buffered group writer writes what dxflib's own file writer writes for the same groups.
+TEST(Dxf, BufferedWriterWritesAsDxflibDoes) {
+    const double reals[] = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3, 2.0 / 3, 1e-17, 5e-7, 123456789.125,
+                            -2.5e10, 1e20, 0.30000000000000004, 9.999999999999999e-5, 1e100, -7.25, 1e-300};
+    const int ints[] = {0, 1, -1, 7, 62, 70, 100, 2147483647, -2147483647 - 1};
+    auto groups = [&](DL_Writer& w) {
+        w.sectionHeader();
+        w.dxfString(9, "$ACADVER");
+        w.dxfString(1, std::string("AC1009"));
+        for (int gc : {0, 8, 10, 39, 99, 100, 330, -1}) {
+            for (double v : reals) w.dxfReal(gc, v);
+            for (int v : ints) w.dxfInt(gc, v), w.dxfHex(gc, v);
+        }
+        w.coord(10, 1.5, -2.25, 1e-9);
+        w.sectionEnd();
+        w.dxfEOF();
+    };
+    const fs::path ours = fs::temp_directory_path() / "qelvane_dxf_writer_ours.dxf";
+    const fs::path theirs = fs::temp_directory_path() / "qelvane_dxf_writer_theirs.dxf";
+    {
+        app::OutputFile out(ours.string());
+        app::DxfWriter w(out, DL_Codes::AC1009);
+        groups(w);
+        std::string error;
+        ASSERT_TRUE(out.commit(error)) << error;
+    }
+    {
+        DL_WriterA w(theirs.c_str(), DL_Codes::AC1009);
+        groups(w);
+        w.close();
+    }
+    std::string a, b, error;
+    ASSERT_TRUE(app::readWholeFile(ours.string(), a, error));
+    ASSERT_TRUE(app::readWholeFile(theirs.string(), b, error));
+    fs::remove(ours);
+    fs::remove(theirs);
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, b);
 }
 
 TEST(Dxf, RefusesWhatIsNotAsciiDxf) {

@@ -2,6 +2,7 @@
 // either way becomes a closed, outward mesh; the exporters write files their readers accept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -89,6 +90,49 @@ TEST(Mesh, ExportsWriteReadableFiles) {
     EXPECT_FALSE(app::exportMesh((dir / "qelvane_empty.obj").string(), app::Mesh{}, error));
     EXPECT_FALSE(fs::exists(dir / "qelvane_empty.obj")) << "nothing is written half";
     for (const char* n : {"qelvane_box.obj", "qelvane_box.stl", "qelvane_box.glb"}) fs::remove(dir / n);
+}
+
+// Faces of a twisted, tapering tube with caps (welded corners shared by many triangles, some
+// corners at negative zero) and a loose non-convex face: the STL written directly is byte for
+// byte the one Assimp writes for the same mesh.
+TEST(Mesh, DirectStlIsWhatAssimpWrites) {
+    std::vector<app::Face> faces;
+    const int sides = 7, rings = 9;
+    auto at = [&](int ring, int k) {
+        const double a = 2 * M_PI * k / sides + 0.3 * ring, r = 10 - 0.5 * ring;
+        const double x = k == 0 && ring % 3 == 0 ? -0.0 : r * std::cos(a);
+        return point{x, r * std::sin(a), 4.0 * ring};
+    };
+    for (int ring = 0; ring + 1 < rings; ++ring)
+        for (int k = 0; k < sides; ++k) {
+            app::Face f;
+            f.pts = {at(ring, k), at(ring, (k + 1) % sides), at(ring + 1, (k + 1) % sides), at(ring + 1, k)};
+            f.edges.assign(4, true);
+            faces.push_back(f);
+        }
+    for (int end : {0, rings - 1}) {
+        app::Face cap;
+        for (int k = 0; k < sides; ++k) cap.pts.push_back(at(end, end == 0 ? sides - 1 - k : k));
+        cap.edges.assign(sides, true);
+        faces.push_back(cap);
+    }
+    app::Face loose;
+    loose.pts = {{100, 0, -0.0}, {140, 0, 0}, {140, 40, 0}, {120, 10, 0}, {100, 40, 0}};
+    loose.edges.assign(5, true);
+    faces.push_back(loose);
+    const auto m = app::buildMesh(faces);
+    ASSERT_GT(m.triangles.size(), 2u * sides * (rings - 1));
+    const fs::path dir = fs::temp_directory_path();
+    const std::string direct = (dir / "qelvane_direct.stl").string(), assimp = (dir / "qelvane_assimp.stl").string();
+    std::string error, a, b;
+    ASSERT_TRUE(app::exportMesh(direct, m, error)) << error;
+    ASSERT_TRUE(app::exportMeshWithAssimp(assimp, m, error)) << error;
+    ASSERT_TRUE(app::readWholeFile(direct, a, error));
+    ASSERT_TRUE(app::readWholeFile(assimp, b, error));
+    fs::remove(direct);
+    fs::remove(assimp);
+    ASSERT_EQ(a.size(), 84u + 50u * m.triangles.size());
+    EXPECT_TRUE(a == b) << "the files differ from byte " << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
 }
 
 TEST(Mesh, RenderWritesAPicture) {

@@ -143,6 +143,27 @@ TEST_F(IniFileTest, FailedWritesSayNoAndLeaveNothingBehind) {
     EXPECT_EQ(files, 1);  // no temporary file is left
 }
 
+// One object reads the file once and keeps its index; what another writer changes on disk,
+// and what it writes itself, is what it reads next.
+TEST_F(IniFileTest, KeptReadingFollowsTheFileOnDisk) {
+    write("[S]\nk=1\nother=x\n");
+    IniFile kept(path);
+    EXPECT_EQ(kept.readInteger("S", "k", 0), 1);
+    write("[S]\nk=22\nother=x\n");  // changed behind its back
+    EXPECT_EQ(kept.readInteger("S", "k", 0), 22);
+    IniFile another(path);
+    ASSERT_TRUE(another.writeInteger("S", "k", 3));
+    ASSERT_TRUE(another.writeString("T", "new", "y"));
+    EXPECT_EQ(kept.readInteger("S", "k", 0), 3);
+    EXPECT_EQ(kept.readString("T", "new", ""), "y");
+    ASSERT_TRUE(kept.writeString("S", "added", "z"));  // inserted inside [S]: lines move
+    EXPECT_EQ(kept.readString("S", "other", ""), "x");
+    EXPECT_EQ(kept.readString("T", "new", ""), "y");
+    EXPECT_EQ(text(), "[S]\nk=3\nother=x\nadded=z\n[T]\nnew=y\n");
+    fs::remove(path);
+    EXPECT_EQ(kept.readInteger("S", "k", -1), -1) << "a file removed reads as missing";
+}
+
 TEST_F(IniFileTest, BrokenFileGivesDefaultsAndStaysUsable) {
     std::string junk = "[S\n=novalue\n";
     junk += std::string(2, '\0') + "\xff\xfe[S]\nk=\x01\x02\n";

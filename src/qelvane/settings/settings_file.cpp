@@ -23,6 +23,8 @@ struct Store {
     std::string settingsFile;
     std::string previousFolder;
     bool loadingPositions = false;
+    // The settings file, read once and written through for the rest of the run.
+    platform::IniFile settings{std::string()};
 };
 
 Store& store() {
@@ -63,7 +65,7 @@ bool replaceWithOld(const std::string& settingsFile, const std::string& oldFile)
     return platform::moveFile(settingsFile, kept) && platform::copyFile(oldFile, settingsFile, false);
 }
 
-platform::IniFile settingsIni() { return platform::IniFile(store().settingsFile); }
+platform::IniFile& settingsIni() { return store().settings; }
 
 // A window position or size read from the shared file, kept to a sane screen (a large
 // one: 7680 x 4320 pixels) so that a broken file cannot ask for gigabytes of window.
@@ -135,6 +137,7 @@ bool OpenSettingsStore(const char* product) {
     }
     s.previousFolder = previous;
     s.loadingPositions = false;
+    s.settings = platform::IniFile(s.settingsFile);
     store() = s;
     return true;
 }

@@ -1,0 +1,54 @@
+// DXF groups into a buffered output file.
+#include "app/dxf_writer.h"
+
+#include <charconv>
+#include <cctype>
+#include <cstring>
+
+namespace app {
+
+// The group code right-aligned in three columns, then the value, each on its own line.
+void DxfWriter::group(int gc, std::string_view value) const {
+    char buf[32];
+    char* p = buf;
+    if (gc < 10) *p++ = ' ', *p++ = ' ';
+    else if (gc < 100) *p++ = ' ';
+    p = std::to_chars(p, buf + sizeof buf - 1, gc).ptr;
+    *p++ = '\n';
+    out_.write({buf, static_cast<size_t>(p - buf)});
+    out_.write(value);
+    out_.put('\n');
+}
+
+// Sixteen decimals, then the zeros at the end cut away down to one decimal.
+void DxfWriter::dxfReal(int gc, double value) const {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 16);
+    size_t n = static_cast<size_t>(r.ptr - buf);
+    const char* dot = static_cast<const char*>(std::memchr(buf, '.', n));
+    if (dot != nullptr) {
+        size_t end = static_cast<size_t>(dot - buf) + 2;
+        for (size_t i = end - 1; i < n; ++i)
+            if (buf[i] != '0') end = std::max(end, i + 1);
+        if (end < n) n = end;
+    }
+    group(gc, {buf, n});
+}
+
+void DxfWriter::dxfInt(int gc, int value) const {
+    char buf[16];
+    group(gc, {buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf)});
+}
+
+void DxfWriter::dxfHex(int gc, int value) const {
+    char buf[16];
+    const size_t n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(value), 16).ptr - buf);
+    for (size_t i = 0; i < n; ++i) buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
+    group(gc, {buf, n});
+}
+
+void DxfWriter::dxfString(int gc, const char* value) const { group(gc, value != nullptr ? value : ""); }
+
+void DxfWriter::dxfString(int gc, const std::string& value) const { group(gc, value); }
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// A DXF group writer for dxflib's entity and section helpers that gathers its text in an
+// output file's buffer, rather than flushing the file after every real number. It writes the
+// same text as dxflib's own ASCII writer.
+#pragma once
+
+#include <dxflib/dl_writer.h>
+
+#include <string>
+
+#include "app/output_file.h"
+
+namespace app {
+
+class DxfWriter : public DL_Writer {
+public:
+    DxfWriter(OutputFile& out, DL_Codes::version version) : DL_Writer(version), out_(out) {}
+
+    void dxfReal(int gc, double value) const override;
+    void dxfInt(int gc, int value) const override;
+    void dxfHex(int gc, int value) const override;
+    void dxfString(int gc, const char* value) const override;
+    void dxfString(int gc, const std::string& value) const override;
+
+private:
+    void group(int gc, std::string_view value) const;
+    OutputFile& out_;
+};
+
+}  // namespace app

@@ -1,0 +1,59 @@
+// Streamed atomic output files.
+#include "app/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/file_io.h"
+
+namespace app {
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), temp_(tempPathFor(path_)) {
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = std::strerror(errno);
+    buffer_.reserve(kFlushAt);
+}
+
+OutputFile::~OutputFile() {
+    if (!done_) {
+        std::string ignored;
+        commit(ignored, false);
+    }
+}
+
+void OutputFile::flush() {
+    const char* p = buffer_.data();
+    size_t left = buffer_.size();
+    while (ok() && left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = std::strerror(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    buffer_.clear();
+}
+
+bool OutputFile::commit(std::string& error, bool keep) {
+    if (done_) return error = "already written", false;
+    done_ = true;
+    if (fd_ >= 0) {
+        if (keep) flush();
+        if (::close(fd_) != 0 && ok()) error_ = std::strerror(errno);
+        fd_ = -1;
+    }
+    std::string why = error_;
+    if (!commitTempFile(temp_, path_, keep && ok(), why)) {
+        if (keep) error = why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// An output written as it is made: bytes gather in a buffer and go to a temporary file
+// beside the target, renamed over it on commit, so a reader never sees half a file and a
+// large output never has to be held whole in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+class OutputFile {
+public:
+    // Opens the temporary file; a failure is kept and reported by commit (ok() is false).
+    explicit OutputFile(std::string path);
+    ~OutputFile();  // an output never committed is removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& path() const { return path_; }
+
+    void write(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kFlushAt) flush();
+        buffer_.append(bytes);
+    }
+    void put(char c) {
+        if (buffer_.size() >= kFlushAt) flush();
+        buffer_.push_back(c);
+    }
+    // Writes what is left and renames the file into place (when keep is true; else removes
+    // it). false with the system's reason in error.
+    bool commit(std::string& error, bool keep = true);
+
+private:
+    static constexpr size_t kFlushAt = size_t{1} << 20;
+    void flush();
+    std::string path_, temp_, error_;
+    std::string buffer_;
+    int fd_ = -1;
+    bool done_ = false;
+};
+
+}  // namespace app
