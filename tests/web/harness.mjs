@@ -56,7 +56,9 @@ export async function startServer(drawing) {
     // Ends the session as Ctrl+C would; gives the exit status.
     async stop() {
       child.kill('SIGTERM');
+      const killer = setTimeout(() => child.kill('SIGKILL'), 60000);
       const status = await exited;
+      clearTimeout(killer);
       rmSync(home, { recursive: true, force: true });
       return status;
     },

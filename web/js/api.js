@@ -25,8 +25,8 @@ let pending = 0;
 // Runs fn after every call queued before it; gives its result.
 function queued(fn) {
   pending += 1;
-  const run = queue.then(fn);
-  queue = run.catch(() => {}).finally(() => { pending -= 1; });
+  const run = queue.then(fn).finally(() => { pending -= 1; });
+  queue = run.catch(() => {});
   return run;
 }
 

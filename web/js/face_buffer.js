@@ -15,5 +15,7 @@ export function readFaceBuffer(bytes) {
   const triangleIndex = new Uint32Array(bytes, at, triangles * 3);
   at += triangles * 12;
   const edgeIndex = new Uint32Array(bytes, at, edges * 2);
-  return { faces, vertices, triangles, edges, origin, positions, triangleIndex, edgeIndex };
+  at += edges * 8;
+  const faceFirst = new Uint32Array(bytes, at, faces);
+  return { faces, vertices, triangles, edges, origin, positions, triangleIndex, edgeIndex, faceFirst };
 }

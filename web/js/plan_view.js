@@ -20,7 +20,8 @@ export class PlanView {
     this.hooks = hooks;  // pick(point), cursor(point or null)
     this.entities = [];
     this.faces = null;
-    this.facePath = null;
+    this.faceOutlines = null;
+    this.faceEdges = null;
     this.request = 'none';
     this.rubber = null;
     this.steps = [];
@@ -56,17 +57,25 @@ export class PlanView {
     this.redraw();
   }
 
-  // The faces' drawn edges, seen from above, as one path in drawing units.
+  // The faces seen from above as two paths in drawing units: their outlines, faint, and
+  // their drawn edges.
   setFaces(buffer) {
     this.faces = buffer;
-    const path = new Path2D();
     const [ox, oy] = buffer.origin;
-    const p = buffer.positions, e = buffer.edgeIndex;
-    for (let i = 0; i < e.length; i += 2) {
-      path.moveTo(p[e[i] * 3] + ox, p[e[i] * 3 + 1] + oy);
-      path.lineTo(p[e[i + 1] * 3] + ox, p[e[i + 1] * 3 + 1] + oy);
+    const p = buffer.positions, e = buffer.edgeIndex, first = buffer.faceFirst;
+    const outlines = new Path2D(), edges = new Path2D();
+    for (let f = 0; f < first.length; ++f) {
+      const end = f + 1 < first.length ? first[f + 1] : buffer.vertices;
+      outlines.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
+      for (let v = first[f] + 1; v < end; ++v) outlines.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
+      outlines.closePath();
     }
-    this.facePath = buffer.edges > 0 ? path : null;
+    for (let i = 0; i < e.length; i += 2) {
+      edges.moveTo(p[e[i] * 3] + ox, p[e[i] * 3 + 1] + oy);
+      edges.lineTo(p[e[i + 1] * 3] + ox, p[e[i + 1] * 3 + 1] + oy);
+    }
+    this.faceOutlines = first.length > 0 ? outlines : null;
+    this.faceEdges = buffer.edges > 0 ? edges : null;
     this.redraw();
   }
 
@@ -219,10 +228,14 @@ export class PlanView {
     ctx.scale(this.scale, -this.scale);
     ctx.translate(-this.cx, -this.cy);
     const px = 1 / this.scale;
-    if (this.facePath) {
-      ctx.strokeStyle = '#8fa9c8';
-      ctx.lineWidth = px;
-      ctx.stroke(this.facePath);
+    ctx.lineWidth = px;
+    if (this.faceOutlines) {
+      ctx.strokeStyle = '#c3d0e0';
+      ctx.stroke(this.faceOutlines);
+    }
+    if (this.faceEdges) {
+      ctx.strokeStyle = '#6f8cb0';
+      ctx.stroke(this.faceEdges);
     }
     const hovered = this.cursor && this.cursor.entity;
     for (const e of this.entities) {

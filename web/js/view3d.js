@@ -80,10 +80,12 @@ export class View3D {
     this.fit();
   }
 
-  // A grid at Z 0 under the result, in round drawing units.
+  // A grid at Z 0 under the result: a round size in drawing units, 20 squares a side.
   makeGrid(buffer, origin) {
     const radius = this.mesh ? this.mesh.geometry.boundingSphere.radius : 384;
-    const size = 10 ** Math.ceil(Math.log10(Math.max(radius * 3, 1)));
+    const want = Math.max(radius * 2.5, 1);
+    const decade = 10 ** Math.floor(Math.log10(want));
+    const size = [1, 2, 5, 10].map((m) => m * decade).find((s) => s >= want);
     const grid = new THREE.GridHelper(size, 20, 0x9aa3ad, 0xd0d5db);
     grid.rotation.x = Math.PI / 2;
     grid.position.set(origin[0], origin[1], 0);
@@ -105,7 +107,9 @@ export class View3D {
       centre = s.center.clone().add(this.mesh.position);
       radius = Math.max(s.radius, 1);
     }
-    const distance = radius / Math.sin((this.camera.fov * Math.PI) / 360) * 1.1;
+    // The narrower of the two fields of view decides how far back the camera stands.
+    const half = Math.atan(Math.tan((this.camera.fov * Math.PI) / 360) * Math.min(1, this.camera.aspect));
+    const distance = (radius / Math.sin(half)) * 1.05;
     this.camera.position.copy(centre).add(new THREE.Vector3(-0.55, -0.75, 0.45).normalize().multiplyScalar(distance));
     this.camera.near = distance / 1000;
     this.camera.far = distance * 20;
@@ -120,10 +124,13 @@ export class View3D {
   resize() {
     const w = this.element.clientWidth, h = this.element.clientHeight;
     if (w === 0 || h === 0) return;
+    const first = !this.sized;
+    this.sized = true;
     this.camera.aspect = w / h;
     this.camera.updateProjectionMatrix();
     if (this.renderer) this.renderer.setSize(w, h);
-    this.render();
+    if (first) this.fit();
+    else this.render();
   }
 
   render() {

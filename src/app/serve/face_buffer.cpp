@@ -25,7 +25,7 @@ void putAll(std::string& out, size_t& at, const std::vector<T>& v) {
 
 std::string faceBuffer(const std::vector<Face>& faces) {
     std::vector<float> positions;
-    std::vector<uint32_t> triangles, edges;
+    std::vector<uint32_t> triangles, edges, firsts;
     double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                     std::numeric_limits<double>::max()};
     double hi[3] = {-lo[0], -lo[1], -lo[2]};
@@ -43,6 +43,7 @@ std::string faceBuffer(const std::vector<Face>& faces) {
         if (tris.empty()) continue;
         ++faceCount;
         const auto base = static_cast<uint32_t>(positions.size() / 3);
+        firsts.push_back(base);
         for (const point& p : f.pts) {
             positions.push_back(static_cast<float>(p.x - origin[0]));
             positions.push_back(static_cast<float>(p.y - origin[1]));
@@ -57,7 +58,7 @@ std::string faceBuffer(const std::vector<Face>& faces) {
                 edges.push_back(base + (k + 1) % n);
             }
     }
-    std::string out(kFaceBufferHeader + 4 * (positions.size() + triangles.size() + edges.size()), '\0');
+    std::string out(kFaceBufferHeader + 4 * (positions.size() + triangles.size() + edges.size() + firsts.size()), '\0');
     size_t at = 0;
     std::memcpy(out.data(), "QLVF", 4);
     at = 4;
@@ -70,6 +71,7 @@ std::string faceBuffer(const std::vector<Face>& faces) {
     putAll(out, at, positions);
     putAll(out, at, triangles);
     putAll(out, at, edges);
+    putAll(out, at, firsts);
     return out;
 }
 

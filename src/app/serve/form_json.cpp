@@ -11,6 +11,26 @@ namespace {
 using OJson = nlohmann::ordered_json;
 using namespace platform;
 
+// The kind as the page names it.
+const char* kindName(ControlKind k) {
+    switch (k) {
+        case ControlKind::Form: return "Form";
+        case ControlKind::Label: return "Label";
+        case ControlKind::Button: return "Button";
+        case ControlKind::CheckBox: return "CheckBox";
+        case ControlKind::RadioButton: return "RadioButton";
+        case ControlKind::RadioGroup: return "RadioGroup";
+        case ControlKind::SpinEdit: return "SpinEdit";
+        case ControlKind::ComboBox: return "ComboBox";
+        case ControlKind::GroupBox: return "GroupBox";
+        case ControlKind::Panel: return "Panel";
+        case ControlKind::Memo: return "Memo";
+        case ControlKind::Edit: return "Edit";
+        case ControlKind::Image: return "Image";
+    }
+    return "Control";
+}
+
 const char* alignmentName(Alignment a) {
     switch (a) {
         case Alignment::Left: return "left";
@@ -79,7 +99,7 @@ void addValue(Control& c, OJson& j) {
 OJson controlJson(Control& c, const std::vector<Control*>& stops, const PictureUrl& pictureUrl) {
     OJson j;
     j["name"] = c.name;
-    j["kind"] = controlKindName(c.kind());
+    j["kind"] = kindName(c.kind());
     j["caption"] = c.caption();
     j["bounds"] = {c.left(), c.top(), c.width(), c.height()};
     j["enabled"] = c.enabled();

@@ -112,6 +112,9 @@ int serveCommand(const ServeOptions& o, std::ostream& out, std::ostream& err) {
         const timespec tick{0, 200'000'000};
         while (!done) {
             if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+                // The session first: requests waiting for it are answered, so the server's
+                // threads are free to end.
+                worker.stop();
                 server.stop();
                 return;
             }

@@ -50,6 +50,11 @@ public:
     point rubberOrigin{};
     std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
 
+    // A command calls this once it has checked its request and is about to act: from then
+    // on its answer is the state whenever the session next waits for the page, even when
+    // that is inside a modal the action opened.
+    std::function<void()> commit;
+
     // Told of every entity the macro adds (the worker's progress count).
     std::function<void()> onAdded;
 

@@ -104,6 +104,7 @@ Reply applyInput(Session& s, const Input& in) {
     host::Host& h = s.host;
     host::setCurrent(&h);
     if (in.kind == Input::Finish) {
+        s.commit();
         s.macro->call(kFinish);
         return Reply::settled();
     }
@@ -123,6 +124,7 @@ Reply applyInput(Session& s, const Input& in) {
             break;
     }
     if (!ok) return Reply::error(400, error);
+    s.commit();
     s.macro->call(kAgain);
     return Reply::settled();
 }
@@ -162,6 +164,7 @@ Reply applyControl(Session& s, const Json& j) {
     const std::string action = j.value("action", "");
     platform::ActionStatus st;
     if (action == "enter" || action == "escape" || action == "close") {
+        s.commit();
         if (action == "close") form->isModal() ? form->userCloseBox() : form->close();
         else st = action == "enter" ? form->userEnter() : form->userEscape();
     } else {
@@ -172,6 +175,9 @@ Reply applyControl(Session& s, const Json& j) {
                                                                                  : platform::FormAction::Press;
         a.control = name;
         a.value = j.value("value", "");
+        if (a.kind == platform::FormAction::Press && !platform::parseKeyName(a.value))
+            return Reply::error(400, "\"" + a.value + "\" is not one key");
+        s.commit();
         std::string error;
         if (!platform::applyFormAction(*form, a, error)) return Reply::error(400, error);
     }
@@ -234,6 +240,7 @@ Reply postMessage(SessionWorker& w, const std::string& body) {
                                                                   : platform::mbNo;
         if (!(m->message.buttons & bit))
             return Reply::error(400, std::string(platform::modalResultName(r)) + " is not a button of the message box");
+        s.commit();
         m->answer = r;
         return Reply::settled();
     });
@@ -258,6 +265,7 @@ Reply postFile(SessionWorker& w, const std::string& body) {
         std::error_code ec;
         if (chosen && m->file.mustExist && !std::filesystem::is_regular_file(*chosen, ec))
             return Reply::error(400, *chosen + " does not exist");
+        s.commit();
         m->chosen = chosen;
         return Reply::settled();
     });
@@ -267,6 +275,7 @@ Reply postRestart(SessionWorker& w) {
     return w.submit([](Session& s) {
         std::string error;
         if (s.macro && s.macro->running()) return Reply::error(409, "the macro is still running");
+        s.commit();
         if (!s.restart(error)) return Reply::error(500, error);
         return Reply::settled();
     });

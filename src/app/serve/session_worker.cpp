@@ -109,10 +109,22 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
             busy_ = true;
             busySince_ = std::chrono::steady_clock::now();
         }
+        // Once the command commits, its answer waits for the next publication, which may
+        // come from a modal its action opened (a serve loop inside this one).
+        bool committed = false;
+        std::function<void()> outer = std::move(session_->commit);
+        session_->commit = [&] {
+            if (committed) return;
+            committed = true;
+            settling_.push_back(std::move(job.reply));
+        };
         Reply r = job.command(*session_);
+        session_->commit = std::move(outer);
         session_->noteEnd();
-        if (r.settle) settling_.push_back(std::move(job.reply));
-        else job.reply.set_value(std::move(r));
+        if (!committed) {
+            if (r.settle) settling_.push_back(std::move(job.reply));
+            else job.reply.set_value(std::move(r));
+        }
     }
 }
 
