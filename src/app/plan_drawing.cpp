@@ -99,7 +99,6 @@ std::vector<PlanEntity> planEntities(host::Host& h, bool skipAdded) {
     if (skipAdded)
         for (const entity& e : h.added)
             if (e.enttype == entPly || e.enttype == entSlb) added.insert({e.addr.page, e.addr.ofs});
-    host::Host* previous = &host::current();
     host::setCurrent(&h);
     std::vector<PlanEntity> out;
     for (const lgl_addr& addr : h.drawing().addresses()) {
@@ -110,7 +109,6 @@ std::vector<PlanEntity> planEntities(host::Host& h, bool skipAdded) {
         p.lines = planLines(e, &p.snaps);
         if (!p.lines.empty()) out.push_back(std::move(p));
     }
-    host::setCurrent(previous);
     return out;
 }
 

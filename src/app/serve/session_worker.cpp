@@ -121,9 +121,16 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
         Reply r = job.command(*session_);
         session_->commit = std::move(outer);
         session_->noteEnd();
-        if (!committed) {
-            if (r.settle) settling_.push_back(std::move(job.reply));
-            else job.reply.set_value(std::move(r));
+        if (!committed && r.settle) {
+            settling_.push_back(std::move(job.reply));
+        } else if (!committed) {
+            // Refused before it acted (or a download): the session is as it was and takes
+            // the next command.
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = false;
+            }
+            job.reply.set_value(std::move(r));
         }
     }
 }
@@ -153,6 +160,8 @@ void SessionWorker::publish() {
     state_ = stateJson(s, info_, pictures).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     for (auto& [key, png] : pictures) pictures_[key] = std::make_shared<const std::string>(std::move(png));
     added_.store(h.added.size(), std::memory_order_relaxed);
+    // The session waits for the page from here: a command sent on the answers below is taken.
+    busy_ = false;
     for (auto& p : settling_) {
         Reply r;
         r.body = state_;
