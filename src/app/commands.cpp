@@ -23,6 +23,7 @@
 #include "app/script_runner.h"
 #include "app/session_script.h"
 #include "app/transcript.h"
+#include "app/typed_point.h"
 #include "host/dcal.h"
 #include "host/input_answer.h"
 #include "platform/render.h"
@@ -201,15 +202,7 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
             ok = host::answerKey(h, *code, error);
         } else if (h.request().kind == host::RequestKind::Point || h.request().kind == host::RequestKind::PointP) {
             point p{0, 0, 0};
-            std::stringstream ss(line);
-            std::string part;
-            int n = 0;
-            ok = true;
-            double* c[3] = {&p.x, &p.y, &p.z};
-            while (ok && std::getline(ss, part, ',')) ok = n < 3 && todis(part.c_str(), *c[n++]);
-            ok = ok && n >= 2;
-            if (!ok) error = "expected a point x,y or x,y,z";
-            else ok = host::answerPoint(h, p, error);
+            ok = parseTypedPoint(line, p, error) && host::answerPoint(h, p, error);
         } else {
             ok = host::answerText(h, line, error);
         }

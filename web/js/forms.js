@@ -175,8 +175,9 @@ class FormWindow {
     const name = this.focusedName();
     const edit = name && this.elements.get(name.toLowerCase());
     if (edit && edit.tagName === 'INPUT' && (edit.type === 'text' || edit.type === 'number')) await this.commit(edit, name);
-    if (name) await this.send({ control: name, action: 'key', value: key });
-    else await this.send({ action: key === 'Enter' ? 'enter' : key === 'Esc' ? 'escape' : 'enter' });
+    if (key === 'Tab' && e.shiftKey) await this.send({ action: 'backtab' });
+    else if (name) await this.send({ control: name, action: 'key', value: key });
+    else if (key !== 'Tab') await this.send({ action: key === 'Esc' ? 'escape' : 'enter' });
   }
 
   update(form) {

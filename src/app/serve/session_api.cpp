@@ -163,9 +163,10 @@ Reply applyControl(Session& s, const Json& j) {
     host::setCurrent(&s.host);
     const std::string action = j.value("action", "");
     platform::ActionStatus st;
-    if (action == "enter" || action == "escape" || action == "close") {
+    if (action == "enter" || action == "escape" || action == "close" || action == "backtab") {
         s.commit();
         if (action == "close") form->isModal() ? form->userCloseBox() : form->close();
+        else if (action == "backtab") form->selectNext(false);  // Shift+Tab
         else st = action == "enter" ? form->userEnter() : form->userEscape();
     } else {
         const std::string name = j.value("control", "");
@@ -206,9 +207,9 @@ Reply postControl(SessionWorker& w, const std::string& body) {
     const auto j = parseObject(body, bad);
     if (!j) return bad;
     const Json& a = (*j)["action"];
-    static const char* actions[] = {"set", "click", "key", "enter", "escape", "close"};
+    static const char* actions[] = {"set", "click", "key", "enter", "escape", "close", "backtab"};
     if (!a.is_string() || std::find(std::begin(actions), std::end(actions), a.get<std::string>()) == std::end(actions))
-        return Reply::error(400, "\"action\" must be set, click, key, enter, escape or close");
+        return Reply::error(400, "\"action\" must be set, click, key, enter, escape, backtab or close");
     const std::string action = a.get<std::string>();
     if (action == "set" || action == "click" || action == "key") {
         if (!j->contains("control") || !(*j)["control"].is_string())

@@ -14,7 +14,7 @@ namespace app::serve {
 // {"point":[x,y] or [x,y,z]} | {"key":"F1"…"S0" or a code} | {"text":"…"} | {"finish":true}
 Reply postInput(SessionWorker& w, const std::string& body);
 // {"window":handle?, "control":"name", "action":"set"|"click"|"key", "value":"…"}
-// or {"window":handle?, "action":"enter"|"escape"|"close"} for the form itself.
+// or {"window":handle?, "action":"enter"|"escape"|"backtab"|"close"} for the form itself.
 Reply postControl(SessionWorker& w, const std::string& body);
 // {"button":"OK"|"Cancel"|"Yes"|"No"}
 Reply postMessage(SessionWorker& w, const std::string& body);
