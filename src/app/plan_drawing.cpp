@@ -93,16 +93,13 @@ std::vector<std::vector<Point2D>> planLines(const entity& e, std::vector<Point2D
 }
 
 std::vector<PlanEntity> planEntities(host::Host& h, bool skipAdded) {
-    std::set<std::pair<int32_t, int32_t>> hiddenLayers, added;
+    std::set<std::pair<int32_t, int32_t>> hiddenLayers;
     for (const host::Layer& l : h.drawing().layers())
         if (!l.on) hiddenLayers.insert({l.addr.page, l.addr.ofs});
-    if (skipAdded)
-        for (const entity& e : h.added)
-            if (e.enttype == entPly || e.enttype == entSlb) added.insert({e.addr.page, e.addr.ofs});
     host::setCurrent(&h);
     std::vector<PlanEntity> out;
     for (const lgl_addr& addr : h.drawing().addresses()) {
-        if (added.count({addr.page, addr.ofs})) continue;
+        if (skipAdded && h.added.contains(addr)) continue;
         entity e;
         if (!h.drawing().get(addr, e) || hiddenLayers.count({e.lyr.page, e.lyr.ofs})) continue;
         PlanEntity p{addr, e.enttype, e.color, {}, {}};

@@ -30,8 +30,8 @@ struct PlanEntity {
 std::vector<std::vector<Point2D>> planLines(const entity& e, std::vector<Point2D>* snaps = nullptr);
 
 // Every entity of the drawing on a layer that is on, in drawing order, with its outline;
-// entities without one (no geometry) are left out. skipAdded leaves out the polygons and
-// slabs the macro added in this session (shown as faces instead). Makes h the current host.
+// entities without one (no geometry) are left out. skipAdded leaves out what the macro added
+// in this session (its polygons, shown as faces instead). Makes h the current host.
 std::vector<PlanEntity> planEntities(host::Host& h, bool skipAdded = false);
 
 // Lengths for a scale bar: 1, 2 and 5 times the powers of ten of the unit style's own unit

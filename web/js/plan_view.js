@@ -6,6 +6,8 @@
 const SNAP_END = 9;      // pixels: end points and vertices win within this reach
 const SNAP_CURVE = 7;    // pixels: else the nearest point on an entity
 const DRAG_START = 4;    // pixels a press moves before it pans instead of picking
+const PATH_SEGMENTS = 4096;  // segments in one path of the faces' outlines
+const REST_MS = 180;     // the view rests this long after a pan or zoom before faces are drawn
 
 function segmentNearest(ax, ay, bx, by, px, py) {
   const dx = bx - ax, dy = by - ay;
@@ -20,8 +22,8 @@ export class PlanView {
     this.hooks = hooks;  // pick(point), cursor(point or null)
     this.entities = [];
     this.faces = null;
-    this.faceOutlines = null;
-    this.faceEdges = null;
+    this.faceOutlines = [];
+    this.faceEdges = [];
     this.request = 'none';
     this.rubber = null;
     this.steps = [];
@@ -53,34 +55,53 @@ export class PlanView {
       return { ...e, box: [x0, y0, x1, y1] };
     });
     this.planBounds = plan.bounds;
+    this.dataStamp = (this.dataStamp || 0) + 1;
     if (!this.fitted) this.fit();
     this.redraw();
   }
 
-  // The faces seen from above as two paths in drawing units: their outlines, faint, and
-  // their drawn edges.
+  // The faces seen from above in drawing units: their outlines, faint, and their drawn
+  // edges, each as paths of a bounded size (one huge path is slow to stroke).
   setFaces(buffer) {
     this.faces = buffer;
     const [ox, oy] = buffer.origin;
     const p = buffer.positions, e = buffer.edgeIndex, first = buffer.faceFirst;
-    const outlines = new Path2D(), edges = new Path2D();
+    const outlines = [], edges = [];
+    let path = null, segments = 0;
+    const next = (list, n) => {
+      if (!path || segments + n > PATH_SEGMENTS) { path = new Path2D(); list.push(path); segments = 0; }
+      segments += n;
+      return path;
+    };
     for (let f = 0; f < first.length; ++f) {
       const end = f + 1 < first.length ? first[f + 1] : buffer.vertices;
-      outlines.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
-      for (let v = first[f] + 1; v < end; ++v) outlines.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
-      outlines.closePath();
+      const q = next(outlines, end - first[f]);
+      q.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
+      for (let v = first[f] + 1; v < end; ++v) q.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
+      q.closePath();
     }
+    path = null;
     for (let i = 0; i < e.length; i += 2) {
-      edges.moveTo(p[e[i] * 3] + ox, p[e[i] * 3 + 1] + oy);
-      edges.lineTo(p[e[i + 1] * 3] + ox, p[e[i + 1] * 3 + 1] + oy);
+      const q = next(edges, 1);
+      q.moveTo(p[e[i] * 3] + ox, p[e[i] * 3 + 1] + oy);
+      q.lineTo(p[e[i + 1] * 3] + ox, p[e[i + 1] * 3 + 1] + oy);
     }
-    this.faceOutlines = first.length > 0 ? outlines : null;
-    this.faceEdges = buffer.edges > 0 ? edges : null;
+    this.dataStamp = (this.dataStamp || 0) + 1;
+    this.faceOutlines = outlines;
+    this.faceEdges = edges;
     this.redraw();
+  }
+
+  // While the view is dragged or zoomed the faces are left out; they come back once it rests.
+  interact() {
+    this.interacting = true;
+    clearTimeout(this.restTimer);
+    this.restTimer = setTimeout(() => { this.interacting = false; this.redraw(); }, REST_MS);
   }
 
   setState(state) {
     this.request = state.request;
+    if (this.steps.length !== state.units.scaleSteps.length) this.dataStamp = (this.dataStamp || 0) + 1;
     this.steps = state.units.scaleSteps;
     const r = state.rubber;
     this.rubber = r.box ? { kind: 'box', origin: r.origin } : r.line ? { kind: 'line', origin: r.origin } : null;
@@ -136,6 +157,7 @@ export class PlanView {
   onWheel(e) {
     e.preventDefault();
     const [wx, wy] = this.toWorld(e.offsetX, e.offsetY);
+    this.interact();
     const factor = Math.exp(-e.deltaY * (e.deltaMode === 1 ? 0.05 : 0.0015));
     this.scale = Math.min(1e7, Math.max(1e-9, this.scale * factor));
     // The point under the cursor stays under it.
@@ -157,6 +179,7 @@ export class PlanView {
       const dx = e.offsetX - d.x, dy = e.offsetY - d.y;
       if (!d.panning && Math.hypot(dx, dy) > DRAG_START) d.panning = true;
       if (d.panning) {
+        this.interact();
         this.cx = d.cx - dx / this.scale;
         this.cy = d.cy + dy / this.scale;
         this.canvas.style.cursor = 'grabbing';
@@ -215,54 +238,41 @@ export class PlanView {
     this.frame = requestAnimationFrame(() => { this.frame = null; this.dirty = false; this.draw(); });
   }
 
+  // The drawing and the faces are drawn into a layer of their own, again only when the view
+  // or the data change; the pointer's marks are drawn over it on every move.
   draw() {
     const ctx = this.canvas.getContext('2d');
     const dpr = window.devicePixelRatio || 1;
     const w = this.canvas.clientWidth, h = this.canvas.clientHeight;
+    const key = [this.scale, this.cx, this.cy, this.canvas.width, this.canvas.height, this.steps.length,
+      !!this.interacting].join('|');
+    if (!this.base || this.baseKey !== key || this.baseData !== this.dataStamp) {
+      this.base = this.base || document.createElement('canvas');
+      this.base.width = this.canvas.width;
+      this.base.height = this.canvas.height;
+      this.drawBase(this.base.getContext('2d'), dpr, w, h);
+      this.baseKey = key;
+      this.baseData = this.dataStamp;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+    ctx.drawImage(this.base, 0, 0);
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
-    ctx.clearRect(0, 0, w, h);
-    this.drawAxes(ctx, w, h);
-    // Drawing units from here: y up.
-    ctx.save();
-    ctx.translate(w / 2, h / 2);
-    ctx.scale(this.scale, -this.scale);
-    ctx.translate(-this.cx, -this.cy);
-    const px = 1 / this.scale;
-    ctx.lineWidth = px;
-    if (this.faceOutlines) {
-      ctx.strokeStyle = '#c3d0e0';
-      ctx.stroke(this.faceOutlines);
-    }
-    if (this.faceEdges) {
-      ctx.strokeStyle = '#6f8cb0';
-      ctx.stroke(this.faceEdges);
-    }
-    const hovered = this.cursor && this.cursor.entity;
-    for (const e of this.entities) {
-      const hl = e.highlight, hover = e === hovered;
-      ctx.strokeStyle = hl ? '#e07b00' : hover ? '#2f6fb3' : '#222';
-      ctx.lineWidth = (hl || hover ? 2.2 : 1.1) * px;
-      ctx.setLineDash(hl ? [6 * px, 3 * px] : []);
-      ctx.beginPath();
-      for (const line of e.lines) {
-        ctx.moveTo(line[0], line[1]);
-        for (let i = 2; i < line.length; i += 2) ctx.lineTo(line[i], line[i + 1]);
+    this.inDrawing(ctx, w, h, (px) => {
+      const hovered = this.cursor && this.cursor.entity;
+      if (hovered) this.strokeEntity(ctx, hovered, '#2f6fb3', 2.2 * px, []);
+      if (this.rubber && this.cursor) {
+        const [ox, oy] = this.rubber.origin;
+        ctx.strokeStyle = '#2f6fb3';
+        ctx.lineWidth = px;
+        ctx.setLineDash([4 * px, 4 * px]);
+        ctx.beginPath();
+        if (this.rubber.kind === 'box') ctx.rect(ox, oy, this.cursor.x - ox, this.cursor.y - oy);
+        else { ctx.moveTo(ox, oy); ctx.lineTo(this.cursor.x, this.cursor.y); }
+        ctx.stroke();
+        ctx.setLineDash([]);
       }
-      ctx.stroke();
-    }
-    ctx.setLineDash([]);
-    if (this.rubber && this.cursor) {
-      const [ox, oy] = this.rubber.origin;
-      ctx.strokeStyle = '#2f6fb3';
-      ctx.lineWidth = px;
-      ctx.setLineDash([4 * px, 4 * px]);
-      ctx.beginPath();
-      if (this.rubber.kind === 'box') ctx.rect(ox, oy, this.cursor.x - ox, this.cursor.y - oy);
-      else { ctx.moveTo(ox, oy); ctx.lineTo(this.cursor.x, this.cursor.y); }
-      ctx.stroke();
-      ctx.setLineDash([]);
-    }
-    ctx.restore();
+    });
     if (this.cursor && this.cursor.snap) {
       const [sx, sy] = this.toScreen(this.cursor.x, this.cursor.y);
       ctx.strokeStyle = '#2f6fb3';
@@ -270,6 +280,47 @@ export class PlanView {
       if (this.cursor.snap === 'end') ctx.strokeRect(sx - 5, sy - 5, 10, 10);
       else { ctx.beginPath(); ctx.moveTo(sx - 5, sy - 5); ctx.lineTo(sx + 5, sy + 5); ctx.moveTo(sx + 5, sy - 5); ctx.lineTo(sx - 5, sy + 5); ctx.stroke(); }
     }
+  }
+
+  // Runs fn with the context in drawing units (y up); fn gets the size of a pixel.
+  inDrawing(ctx, w, h, fn) {
+    ctx.save();
+    ctx.translate(w / 2, h / 2);
+    ctx.scale(this.scale, -this.scale);
+    ctx.translate(-this.cx, -this.cy);
+    fn(1 / this.scale);
+    ctx.restore();
+  }
+
+  strokeEntity(ctx, e, color, width, dash) {
+    ctx.strokeStyle = color;
+    ctx.lineWidth = width;
+    ctx.setLineDash(dash);
+    ctx.beginPath();
+    for (const line of e.lines) {
+      ctx.moveTo(line[0], line[1]);
+      for (let i = 2; i < line.length; i += 2) ctx.lineTo(line[i], line[i + 1]);
+    }
+    ctx.stroke();
+    ctx.setLineDash([]);
+  }
+
+  drawBase(ctx, dpr, w, h) {
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.clearRect(0, 0, w, h);
+    this.drawAxes(ctx, w, h);
+    this.inDrawing(ctx, w, h, (px) => {
+      ctx.lineWidth = px;
+      if (!this.interacting) {
+        ctx.strokeStyle = '#c3d0e0';
+        for (const path of this.faceOutlines) ctx.stroke(path);
+        ctx.strokeStyle = '#6f8cb0';
+        for (const path of this.faceEdges) ctx.stroke(path);
+      }
+      for (const e of this.entities)
+        if (e.highlight) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
+        else this.strokeEntity(ctx, e, '#222', 1.1 * px, []);
+    });
     this.drawScaleBar(ctx, h);
   }
 
