@@ -88,6 +88,8 @@ int demoCommand(const std::string& outDir, const std::string& macro, std::ostrea
         out << "The macro finished all " << examples.size() << " examples; the files are in " << outDir << "\n";
     else
         out << failures << " of " << examples.size() << " examples failed; the files are in " << outDir << "\n";
+    out << "To use the macro yourself, in a web page with a plan view to pick in and a 3D view:\n"
+        << "  qelvane serve " << examples.front().drawing.string() << "\n";
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/exit_status.h"
 #include "app/manual_pdf.h"
+#include "app/serve/serve_command.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"qelvane: runs the Qelvane sweep macro in a model of its CAD host"};
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
     CLI::App* manualCmd = cli.add_subcommand("manual", "Write the user manual as a PDF");
     manualCmd->add_option("--out", manualOut, "The PDF to write")->required();
     manualCmd->add_option("--source", manualSource, "The manual's Markdown (default: docs/manual.md of the sources)");
+    app::ServeOptions serve;
+    CLI::App* serveCmd = cli.add_subcommand("serve", "Run the macro in a web page on this machine (a local server)");
+    serveCmd->add_option("DRAWING", serve.drawing, "Drawing to start from (.json or .dxf); none: an empty drawing");
+    serveCmd->add_option("--home", serve.home, "The host's folders (default $XDG_DATA_HOME/qelvane)");
+    serveCmd->add_option("--port", serve.port, "Port on 127.0.0.1 (default: a free one)");
+    serveCmd->add_flag("--open", serve.open, "Open the page with xdg-open");
 
     try {
         cli.parse(argc, argv);
@@ -50,6 +57,10 @@ int main(int argc, char** argv) {
     if (shellCmd->parsed()) {
         shell.macro = macro;
         return app::shellCommand(shell, std::cin, std::cout, std::cerr);
+    }
+    if (serveCmd->parsed()) {
+        serve.macro = macro;
+        return app::serveCommand(serve, std::cout, std::cerr);
     }
     if (manualCmd->parsed()) return app::manualCommand(manualSource, manualOut, std::cout, std::cerr);
     return app::demoCommand(demoOut, macro, std::cout, std::cerr);

@@ -12,11 +12,11 @@
 #include <mutex>
 
 #include "app/file_io.h"
+#include "app/plan_drawing.h"
+#include "host/settings_records.h"
 
 namespace app {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Box {
     double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -39,15 +39,6 @@ struct Frame {
     double y(double v) const { return oy - v * scale; }
 };
 
-void arcPoints(const point& c, double r, double a0, double a1, double z, std::vector<point>& out) {
-    while (a1 <= a0) a1 += 2 * kPi;
-    const int n = std::max(4, static_cast<int>((a1 - a0) / (2 * kPi) * 72));
-    for (int i = 0; i <= n; ++i) {
-        const double a = a0 + (a1 - a0) * i / n;
-        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a), z});
-    }
-}
-
 // The view direction points from the scene toward the viewer (south-west, above).
 const point kView{-1 / std::sqrt(3.0), -1 / std::sqrt(3.0), 1 / std::sqrt(3.0)};
 const point kRight{1 / std::sqrt(2.0), -1 / std::sqrt(2.0), 0};
@@ -63,76 +54,47 @@ void faceColor(int32_t color, double& r, double& g, double& b) {
 }
 
 
-}  // namespace
-
-std::vector<std::vector<point>> planOutline(host::Host& h, const entity& e) {
-    std::vector<std::vector<point>> out(1);
-    auto& p = out[0];
-    switch (e.enttype) {
-        case entLin: p = {e.line.linpt1, e.line.linpt2}; break;
-        case entLn3: p = {e.line3d.ln3pt1, e.line3d.ln3pt2}; break;
-        case entArc: arcPoints(e.arc.arccent, e.arc.arcrad, e.arc.arcbang, e.arc.arceang, 0, p); break;
-        case entCrc: arcPoints(e.circle.crccent, e.circle.crcrad, 0, 2 * kPi, 0, p); break;
-        case entEll: {
-            const double a0 = e.ellipse.ellbang, a1 = e.ellipse.elleang > a0 ? e.ellipse.elleang : e.ellipse.elleang + 2 * kPi;
-            for (int i = 0; i <= 72; ++i) {
-                const double t = a0 + (a1 - a0) * i / 72;
-                const double x = e.ellipse.ellrad.x * std::cos(t), y = e.ellipse.ellrad.y * std::sin(t);
-                const double c = std::cos(e.ellipse.ellang), s = std::sin(e.ellipse.ellang);
-                p.push_back({e.ellipse.ellcent.x + x * c - y * s, e.ellipse.ellcent.y + x * s + y * c, 0});
-            }
-            break;
-        }
-        case entPly:
-            for (int i = 1; i <= std::clamp(e.polygon.plynpnt, 0, maxpoly); ++i) p.push_back(transformPoint(e.Matrix, e.polygon.plypnt[i]));
-            if (!p.empty()) p.push_back(p.front());
-            break;
-        case entSlb:
-            for (int i = 1; i <= std::clamp(e.slab.slbnpnt, 0, maxpoly); ++i) p.push_back(transformPoint(e.Matrix, e.slab.slbpnt[i]));
-            if (!p.empty()) p.push_back(p.front());
-            break;
-        case entBez:
-            for (int i = 1; i <= std::clamp(e.bezier.beznpnt, 0, maxcurve); ++i) p.push_back(e.bezier.bezpnt[i]);
-            break;
-        case entBsp:
-            for (int i = 1; i <= std::clamp(e.bspline.bspnpnt, 0, maxcurve); ++i) p.push_back(e.bspline.bsppnt[i]);
-            break;
-        case entPln: {
-            auto vs = h.drawing().vertices(e.addr);
-            const size_t n = vs.size();
-            for (size_t i = 0; i < n; ++i) {
-                const point a = vs[i].pnt;
-                if (i + 1 == n && !e.polyline.plnclose) {
-                    p.push_back(a);
-                    break;
-                }
-                const point b = vs[(i + 1) % n].pnt;
-                if (std::fabs(vs[i].bulge) < 1e-9) {
-                    p.push_back(a);
-                    if (i + 1 == n) p.push_back(b);
-                    continue;
-                }
-                // A bulge arc: the included angle is 4·atan(bulge); its centre lies left of the
-                // chord for a counter-clockwise arc of less than a half turn.
-                const double inc = 4 * std::atan(vs[i].bulge);
-                const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
-                const double off = chord / 2 / std::tan(inc / 2);
-                const double cx = (a.x + b.x) / 2 - dy / chord * off, cy = (a.y + b.y) / 2 + dx / chord * off;
-                const double r = std::hypot(a.x - cx, a.y - cy), a0 = std::atan2(a.y - cy, a.x - cx);
-                for (int k = 0; k < 16; ++k) {
-                    const double t = a0 + inc * k / 16;
-                    p.push_back({cx + r * std::cos(t), cy + r * std::sin(t), a.z});
-                }
-                if (i + 1 == n) p.push_back(b);
-            }
-            if (e.polyline.plnclose && !p.empty()) p.push_back(p.front());
-            for (auto& q : p) q = transformPoint(e.Matrix, q);
-            break;
-        }
-        default: out.clear(); break;
+// The drawing's X and Y axes through its origin, where the origin is in the panel.
+void drawAxes(cairo_t* cr, const Frame& f, double panelW, double panelH) {
+    const double ox = f.x(0), oy = f.y(0);
+    cairo_set_line_width(cr, 1);
+    cairo_set_font_size(cr, 11);
+    if (oy > 0 && oy < panelH) {
+        cairo_set_source_rgb(cr, 0.85, 0.45, 0.45);
+        cairo_move_to(cr, 4, oy);
+        cairo_line_to(cr, panelW - 4, oy);
+        cairo_stroke(cr);
+        cairo_move_to(cr, panelW - 14, oy - 4);
+        cairo_show_text(cr, "X");
     }
-    return out;
+    if (ox > 0 && ox < panelW) {
+        cairo_set_source_rgb(cr, 0.4, 0.7, 0.4);
+        cairo_move_to(cr, ox, 4);
+        cairo_line_to(cr, ox, panelH - 4);
+        cairo_stroke(cr);
+        cairo_move_to(cr, ox + 4, 14);
+        cairo_show_text(cr, "Y");
+    }
 }
+
+// A bar of a round length at the panel's lower left, labelled in the drawing's notation.
+void drawScaleBar(cairo_t* cr, const Frame& f, double panelH, const std::vector<ScaleStep>& steps) {
+    const ScaleStep step = pickScaleStep(steps, 160 / f.scale);
+    if (step.length <= 0) return;
+    const double x0 = 16, y = panelH - 14, x1 = x0 + step.length * f.scale;
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, x0, y - 5);
+    cairo_line_to(cr, x0, y);
+    cairo_line_to(cr, x1, y);
+    cairo_line_to(cr, x1, y - 5);
+    cairo_stroke(cr);
+    cairo_set_font_size(cr, 12);
+    cairo_move_to(cr, x1 + 6, y);
+    cairo_show_text(cr, step.label.c_str());
+}
+
+}  // namespace
 
 bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& made, std::string& error,
                PictureSize size) {
@@ -142,30 +104,33 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
     cairo_paint(cr);
     const double legendH = 60, panelW = size.width / 2.0, panelH = size.height - legendH;
 
-    // Plan of the drawing (what the macro made drawn lighter).
-    std::vector<std::pair<std::vector<point>, bool>> plan;
+    // Plan of the drawing (what the macro made drawn lighter), with axes and a scale bar.
     std::set<std::pair<int32_t, int32_t>> madeByMacro;
     h.added.eachAddress([&](const lgl_addr& a) { madeByMacro.insert({a.page, a.ofs}); });
-    for (const auto& addr : h.drawing().addresses()) {
-        entity e;
-        if (!h.drawing().get(addr, e)) continue;
-        const bool made = madeByMacro.count({addr.page, addr.ofs}) > 0;
-        for (auto& line : planOutline(h, e)) plan.emplace_back(std::move(line), made);
-    }
+    const std::vector<PlanEntity> plan = planEntities(h);
     Box planBox;
-    for (const auto& [line, m] : plan)
-        for (const auto& q : line) planBox.add(q.x, q.y);
+    for (const PlanEntity& e : plan)
+        for (const auto& line : e.lines)
+            for (const Point2D& q : line) planBox.add(q.x, q.y);
+    platform::releaseFontCachesAtExit();
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     if (!planBox.empty()) {
         const Frame f(planBox, 0, 0, panelW, panelH);
+        drawAxes(cr, f, panelW, panelH);
         cairo_set_line_width(cr, 1);
-        for (const auto& [line, m] : plan) {
-            if (line.size() < 2) continue;
-            if (m) cairo_set_source_rgb(cr, 0.7, 0.75, 0.85);
+        for (const PlanEntity& e : plan) {
+            if (madeByMacro.count({e.addr.page, e.addr.ofs})) cairo_set_source_rgb(cr, 0.7, 0.75, 0.85);
             else cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-            cairo_move_to(cr, f.x(line[0].x), f.y(line[0].y));
-            for (size_t i = 1; i < line.size(); ++i) cairo_line_to(cr, f.x(line[i].x), f.y(line[i].y));
+            for (const auto& line : e.lines) {
+                cairo_move_to(cr, f.x(line[0].x), f.y(line[0].y));
+                for (size_t i = 1; i < line.size(); ++i) cairo_line_to(cr, f.x(line[i].x), f.y(line[i].y));
+            }
             cairo_stroke(cr);
         }
+        const uint8_t* saved = h.savedSettings();
+        drawScaleBar(cr, f, panelH,
+                     scaleSteps(recordGet<int32_t>(saved, pgsavevar::unitStyle),
+                                recordGet<int32_t>(saved, pgsavevar::precision)));
     }
     cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
     cairo_move_to(cr, panelW, 10);
@@ -213,8 +178,6 @@ bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& 
     const std::string legend2 = "Isometric: " + std::to_string(made.size()) + " faces made in " +
                                 std::to_string(groups) + (groups == 1 ? " group" : " groups");
     cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
-    platform::releaseFontCachesAtExit();
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 15);
     cairo_move_to(cr, 16, panelH + 24);
     cairo_show_text(cr, legend1.c_str());

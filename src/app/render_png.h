@@ -1,4 +1,5 @@
-// Pictures of a session: the drawing in plan on the left, the faces the macro made in an
+// Pictures of a session: the drawing in plan on the left (every entity kind, with the
+// drawing's axes and a scale bar in its units), the faces the macro made in an
 // isometric flat-shaded view on the right (far faces painted first, so hidden faces are
 // covered), each framed to fit, with a legend below.
 #pragma once
@@ -18,8 +19,5 @@ struct PictureSize {
 
 bool renderPng(const std::string& path, host::Host& h, const std::vector<Face>& made, std::string& error,
                PictureSize size = {});
-
-// The plan outline of an entity as polylines in drawing coordinates (for the plan view).
-std::vector<std::vector<point>> planOutline(host::Host& h, const entity& e);
 
 }  // namespace app

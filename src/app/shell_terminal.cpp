@@ -8,6 +8,7 @@
 
 #include "app/key_names.h"
 #include "app/menu_text.h"
+#include "app/typed_point.h"
 #include "host/dcal.h"
 #include "host/input_answer.h"
 #include "host/settings_records.h"
@@ -78,17 +79,6 @@ void windowCommand(const std::string& line, std::ostream& out) {
     }
     std::string error;
     if (!platform::applyFormAction(*f, act, error)) out << "? " << error << "\n";
-}
-
-// A point typed as x,y or x,y,z, each read in the drawing's notation.
-bool typedPoint(const std::string& line, point& p) {
-    std::stringstream ss(line);
-    std::string part;
-    int n = 0;
-    double* c[3] = {&p.x, &p.y, &p.z};
-    while (std::getline(ss, part, ','))
-        if (n >= 3 || !todis(part.c_str(), *c[n++])) return false;
-    return n >= 2;
 }
 
 }  // namespace
@@ -174,9 +164,7 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
             ok = host::answerKey(h, *code, error);
         } else if (h.request().kind == host::RequestKind::Point || h.request().kind == host::RequestKind::PointP) {
             point p{0, 0, 0};
-            ok = typedPoint(line, p);
-            if (!ok) error = "expected a point x,y or x,y,z";
-            else ok = host::answerPoint(h, p, error);
+            ok = parseTypedPoint(line, p, error) && host::answerPoint(h, p, error);
         } else {
             ok = host::answerText(h, line, error);
         }

@@ -1,0 +1,72 @@
+// What the browser host's session thread owns: the macro session on the host, its
+// transcript, the browser operator, and what the page shows besides the menu — the
+// entities the macro highlights, the rubber band's origin, beeps and the modeless windows.
+// Only the session thread touches it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/macro_session.h"
+#include "app/serve/browser_operator.h"
+#include "app/transcript.h"
+#include "host/host.h"
+#include "platform/operator.h"
+
+namespace app::serve {
+
+using AddressKey = std::pair<int32_t, int32_t>;
+
+class Session : public host::HostListener, public platform::PlatformListener {
+public:
+    Session(host::Host& h, MainFunction main, BrowserOperator::Serve serve);
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Makes the operator the current one and starts the macro (its first call).
+    bool start(std::string& error);
+    // A fresh run of the macro on the drawing as it is now, once the last one has ended.
+    bool restart(std::string& error);
+    // Sends the finish action while the macro still runs.
+    void finish();
+    // After a call: once the macro has ended, the transcript gets its end event (once a run).
+    void noteEnd();
+
+    host::Host& host;
+    MainFunction main;
+    Transcript transcript;
+    BrowserOperator op;
+    std::unique_ptr<MacroSession> macro;
+
+    uint64_t calls = 0;                  // calls of Main so far
+    uint64_t beeps = 0;
+    std::set<AddressKey> highlighted;    // drawn highlighted and not redrawn since
+    point rubberOrigin{};
+    std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
+
+    // A command calls this once it has checked its request and is about to act: from then
+    // on its answer is the state whenever the session next waits for the page, even when
+    // that is inside a modal the action opened.
+    std::function<void()> commit;
+
+    // Told of every entity the macro adds (the worker's progress count).
+    std::function<void()> onAdded;
+
+    void entityAdded(const entity& e) override;
+    void display(const host::DisplayEvent& ev) override;
+    void beep(unsigned sound) override;
+    void formShown(platform::Form& form) override;
+    void formClosed(platform::Form& form) override;
+
+private:
+    void newMacroSession();
+    bool endWritten_ = false;
+};
+
+}  // namespace app::serve

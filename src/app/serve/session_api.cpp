@@ -1,0 +1,349 @@
+// The session's API calls.
+#include "app/serve/session_api.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/drawing_file.h"
+#include "app/dxf_export.h"
+#include "app/faces.h"
+#include "app/file_io.h"
+#include "app/key_names.h"
+#include "app/mesh_export.h"
+#include "app/serve/session.h"
+#include "app/typed_point.h"
+#include "host/input_answer.h"
+#include "host/notation.h"
+#include "platform/toolkit.h"
+
+namespace app::serve {
+namespace {
+
+using Json = nlohmann::json;
+constexpr int32_t kFinish = 1, kAgain = 2;
+constexpr size_t kLongestText = 255;  // the host's strings
+
+std::optional<Json> parseObject(const std::string& body, Reply& bad) {
+    Json j = Json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        bad = Reply::error(400, "the request body must be a JSON object");
+        return std::nullopt;
+    }
+    return j;
+}
+
+const char* modalName(const OpenModal& m) {
+    return m.kind == OpenModal::Message ? "a message box" : m.kind == OpenModal::File ? "a file chooser" : "a dialog";
+}
+
+bool isPointRequest(host::RequestKind k) { return k == host::RequestKind::Point || k == host::RequestKind::PointP; }
+
+// What a person gave at the entry line, the plan view or the function keys.
+struct Input {
+    enum Kind { Point, Key, Text, Finish } kind = Finish;
+    point pnt{};
+    int32_t key = 0;
+    std::string text;
+};
+
+std::optional<Input> readInput(const Json& j, Reply& bad) {
+    Input in;
+    if (j.contains("point")) {
+        const Json& p = j["point"];
+        if (!p.is_array() || p.size() < 2 || p.size() > 3) {
+            bad = Reply::error(400, "\"point\" must be [x, y] or [x, y, z]");
+            return std::nullopt;
+        }
+        double c[3] = {0, 0, 0};
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (!p[i].is_number() || !std::isfinite(p[i].get<double>()) ||
+                std::fabs(p[i].get<double>()) > kLargestPointCoordinate) {
+                bad = Reply::error(400, "point coordinates must be numbers within ±1e15 drawing units");
+                return std::nullopt;
+            }
+            c[i] = p[i].get<double>();
+        }
+        in.kind = Input::Point;
+        in.pnt = {c[0], c[1], c[2]};
+    } else if (j.contains("key")) {
+        const Json& k = j["key"];
+        std::optional<int32_t> code;
+        if (k.is_string()) code = keyCodeByName(k.get<std::string>());
+        else if (k.is_number_integer() && k.get<int64_t>() > 0 && k.get<int64_t>() < 65536)
+            code = static_cast<int32_t>(k.get<int64_t>());
+        if (!code) {
+            bad = Reply::error(400, "\"key\" must be F1…F9, F0, S1…S9, S0 or a key code");
+            return std::nullopt;
+        }
+        in.kind = Input::Key;
+        in.key = *code;
+    } else if (j.contains("text")) {
+        if (!j["text"].is_string() || j["text"].get<std::string>().size() > kLongestText) {
+            bad = Reply::error(400, "\"text\" must be a string of at most 255 characters");
+            return std::nullopt;
+        }
+        in.kind = Input::Text;
+        in.text = j["text"].get<std::string>();
+    } else if (j.value("finish", false) == true) {
+        in.kind = Input::Finish;
+    } else {
+        bad = Reply::error(400, "give one of \"point\", \"key\", \"text\" or \"finish\"");
+        return std::nullopt;
+    }
+    return in;
+}
+
+Reply applyInput(Session& s, const Input& in) {
+    if (!s.macro || !s.macro->running()) return Reply::error(409, "the macro has ended");
+    if (const OpenModal* m = s.op.top())
+        return Reply::error(409, std::string(modalName(*m)) + " is open; answer it first");
+    host::Host& h = s.host;
+    host::setCurrent(&h);
+    if (in.kind == Input::Finish) {
+        s.commit();
+        s.macro->call(kFinish);
+        return Reply::settled();
+    }
+    if (!host::requestNeedsInput(h.request())) return Reply::error(409, "the macro does not ask for input");
+    std::string error;
+    bool ok = false;
+    switch (in.kind) {
+        case Input::Point: ok = host::answerPoint(h, in.pnt, error); break;
+        case Input::Key: ok = host::answerKey(h, in.key, error); break;
+        default:
+            if (isPointRequest(h.request().kind)) {
+                point p{};
+                ok = parseTypedPoint(in.text, p, error) && host::answerPoint(h, p, error);
+            } else {
+                ok = host::answerText(h, in.text, error);
+            }
+            break;
+    }
+    if (!ok) return Reply::error(400, error);
+    s.commit();
+    s.macro->call(kAgain);
+    return Reply::settled();
+}
+
+// The form a control event is for: the given window, else the open dialog.
+platform::Form* targetForm(Session& s, const Json& j, Reply& bad) {
+    const OpenModal* top = s.op.top();
+    if (j.contains("window")) {
+        if (!j["window"].is_number_unsigned()) {
+            bad = Reply::error(400, "\"window\" must be a window handle");
+            return nullptr;
+        }
+        const auto handle = j["window"].get<uintptr_t>();
+        if (top && top->kind == OpenModal::Dialog && top->form->handle() == handle) return top->form;
+        if (top) {
+            bad = Reply::error(409, std::string(modalName(*top)) + " is open; answer it first");
+            return nullptr;
+        }
+        for (uintptr_t w : s.windows)
+            if (w == handle)
+                if (platform::Form* f = platform::findWindow(w); f && f->showing()) return f;
+        bad = Reply::error(404, "no window " + std::to_string(handle) + " is shown");
+        return nullptr;
+    }
+    if (!top || top->kind != OpenModal::Dialog) {
+        bad = Reply::error(409, "no dialog is open");
+        return nullptr;
+    }
+    return top->form;
+}
+
+Reply applyControl(Session& s, const Json& j) {
+    Reply bad;
+    platform::Form* form = targetForm(s, j, bad);
+    if (!form) return bad;
+    host::setCurrent(&s.host);
+    const std::string action = j.value("action", "");
+    platform::ActionStatus st;
+    if (action == "enter" || action == "escape" || action == "close" || action == "backtab") {
+        s.commit();
+        if (action == "close") form->isModal() ? form->userCloseBox() : form->close();
+        else if (action == "backtab") form->selectNext(false);  // Shift+Tab
+        else st = action == "enter" ? form->userEnter() : form->userEscape();
+    } else {
+        const std::string name = j.value("control", "");
+        if (!form->findControl(name)) return Reply::error(404, form->className() + " has no control \"" + name + "\"");
+        platform::FormAction a;
+        a.kind = action == "set" ? platform::FormAction::Set : action == "click" ? platform::FormAction::Click
+                                                                                 : platform::FormAction::Press;
+        a.control = name;
+        a.value = j.value("value", "");
+        if (a.kind == platform::FormAction::Press && !platform::parseKeyName(a.value))
+            return Reply::error(400, "\"" + a.value + "\" is not one key");
+        s.commit();
+        std::string error;
+        if (!platform::applyFormAction(*form, a, error)) return Reply::error(400, error);
+    }
+    if (!st) return Reply::error(400, st.error);
+    return Reply::settled();
+}
+
+std::string lower(std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+}  // namespace
+
+Reply postInput(SessionWorker& w, const std::string& body) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    if (!j) return bad;
+    const auto in = readInput(*j, bad);
+    if (!in) return bad;
+    return w.submit([in = *in](Session& s) { return applyInput(s, in); });
+}
+
+Reply postControl(SessionWorker& w, const std::string& body) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    if (!j) return bad;
+    const Json& a = (*j)["action"];
+    static const char* actions[] = {"set", "click", "key", "enter", "escape", "close", "backtab"};
+    if (!a.is_string() || std::find(std::begin(actions), std::end(actions), a.get<std::string>()) == std::end(actions))
+        return Reply::error(400, "\"action\" must be set, click, key, enter, escape, backtab or close");
+    const std::string action = a.get<std::string>();
+    if (action == "set" || action == "click" || action == "key") {
+        if (!j->contains("control") || !(*j)["control"].is_string())
+            return Reply::error(400, "\"control\" must name a control");
+        if (action != "click" && (!j->contains("value") || !(*j)["value"].is_string() ||
+                                  (*j)["value"].get<std::string>().size() > kLongestText))
+            return Reply::error(400, "\"value\" must be a string of at most 255 characters");
+    }
+    return w.submit([j = *j](Session& s) { return applyControl(s, j); });
+}
+
+Reply postMessage(SessionWorker& w, const std::string& body) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    if (!j) return bad;
+    const std::string button = lower(j->value("button", ""));
+    std::optional<platform::ModalResult> r;
+    if (button == "ok") r = platform::ModalResult::OK;
+    if (button == "cancel") r = platform::ModalResult::Cancel;
+    if (button == "yes") r = platform::ModalResult::Yes;
+    if (button == "no") r = platform::ModalResult::No;
+    if (!r) return Reply::error(400, "\"button\" must be OK, Cancel, Yes or No");
+    return w.submit([r = *r](Session& s) {
+        OpenModal* m = s.op.top();
+        if (!m || m->kind != OpenModal::Message) return Reply::error(409, "no message box is open");
+        const unsigned bit = r == platform::ModalResult::OK       ? platform::mbOK
+                             : r == platform::ModalResult::Cancel ? platform::mbCancel
+                             : r == platform::ModalResult::Yes    ? platform::mbYes
+                                                                  : platform::mbNo;
+        if (!(m->message.buttons & bit))
+            return Reply::error(400, std::string(platform::modalResultName(r)) + " is not a button of the message box");
+        s.commit();
+        m->answer = r;
+        return Reply::settled();
+    });
+}
+
+Reply postFile(SessionWorker& w, const std::string& body) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    if (!j) return bad;
+    if (!j->contains("path") || !((*j)["path"].is_string() || (*j)["path"].is_null()))
+        return Reply::error(400, "\"path\" must be a path or null (cancel)");
+    std::optional<std::string> path;
+    if ((*j)["path"].is_string()) path = (*j)["path"].get<std::string>();
+    if (path && (path->empty() || path->size() > kLongestText))
+        return Reply::error(400, "\"path\" must be a path of 1 to 255 characters");
+    return w.submit([path](Session& s) {
+        OpenModal* m = s.op.top();
+        if (!m || m->kind != OpenModal::File) return Reply::error(409, "no file chooser is open");
+        std::optional<std::string> chosen = path;
+        if (chosen && std::filesystem::path(*chosen).is_relative() && !m->file.initialDir.empty())
+            chosen = (std::filesystem::path(m->file.initialDir) / *chosen).string();
+        std::error_code ec;
+        if (chosen && m->file.mustExist && !std::filesystem::is_regular_file(*chosen, ec))
+            return Reply::error(400, *chosen + " does not exist");
+        s.commit();
+        m->chosen = chosen;
+        return Reply::settled();
+    });
+}
+
+Reply postRestart(SessionWorker& w) {
+    return w.submit([](Session& s) {
+        std::string error;
+        if (s.macro && s.macro->running()) return Reply::error(409, "the macro is still running");
+        s.commit();
+        if (!s.restart(error)) return Reply::error(500, error);
+        return Reply::settled();
+    });
+}
+
+Reply getDownload(SessionWorker& w, const std::string& what, const std::string& tempDir, const std::string& baseName) {
+    static const char* kinds[] = {"obj", "stl", "glb", "dxf", "drawing", "transcript"};
+    if (std::find(std::begin(kinds), std::end(kinds), what) == std::end(kinds))
+        return Reply::error(404, "no download \"" + what + "\" (obj, stl, glb, dxf, drawing, transcript)");
+    return w.submit([=](Session& s) {
+        Reply r;
+        r.contentType = "application/octet-stream";
+        if (what == "drawing") {
+            r.body = drawingToJson(s.host).dump(1);
+            r.contentType = "application/json";
+            r.fileName = baseName + ".json";
+            return r;
+        }
+        if (what == "transcript") {
+            r.body = s.transcript.text();
+            r.contentType = "application/x-ndjson";
+            r.fileName = baseName + ".jsonl";
+            return r;
+        }
+        const std::vector<Face> faces = madeFaces(s.host);
+        if (faces.empty()) return Reply::error(409, "the macro has made no faces yet");
+        const std::string path = (std::filesystem::path(tempDir) / ("download." + what)).string();
+        std::string error;
+        const bool ok = what == "dxf" ? exportDxf(path, faces, error) : exportMesh(path, buildMesh(faces), error);
+        if (!ok || !readWholeFile(path, r.body, error)) return Reply::error(500, error);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        r.fileName = baseName + "." + what;
+        if (what == "dxf") r.contentType = "application/dxf";
+        if (what == "stl") r.contentType = "model/stl";
+        if (what == "glb") r.contentType = "model/gltf-binary";
+        if (what == "obj") r.contentType = "model/obj";
+        return r;
+    });
+}
+
+Reply getFormat(const std::string& style, const std::string& precision, const std::vector<std::string>& values) {
+    auto small = [](const std::string& t, int hi, int& out) {
+        if (t.empty() || t.size() > 2 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(t);
+        return out <= hi;
+    };
+    int st = 0, pr = 0;
+    if (!small(style, 7, st) || !small(precision, 16, pr))
+        return Reply::error(400, "\"style\" must be 0…7 and \"precision\" 0…16");
+    if (values.empty() || values.size() > 3) return Reply::error(400, "give one to three values \"v\"");
+    Json texts = Json::array();
+    for (const std::string& v : values) {
+        size_t used = 0;
+        double d = 0;
+        try {
+            d = std::stod(v, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != v.size() || !std::isfinite(d) || std::fabs(d) > kLargestPointCoordinate)
+            return Reply::error(400, "\"" + v + "\" is not a number within ±1e15");
+        texts.push_back(host::formatDistance(d, st, pr));
+    }
+    Reply r;
+    r.body = Json{{"texts", texts}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return r;
+}
+
+}  // namespace app::serve

@@ -1,0 +1,31 @@
+// The browser host's API calls that act on the session. Each reads its request body on the
+// caller's thread (malformed: 400, and nothing reaches the session), then runs on the
+// session thread, where an input that does not fit what the macro waits for is refused
+// (4xx with a message) before anything changes. Accepted calls answer with the new state.
+#pragma once
+
+#include <string>
+
+#include "app/serve/reply.h"
+#include "app/serve/session_worker.h"
+
+namespace app::serve {
+
+// {"point":[x,y] or [x,y,z]} | {"key":"F1"…"S0" or a code} | {"text":"…"} | {"finish":true}
+Reply postInput(SessionWorker& w, const std::string& body);
+// {"window":handle?, "control":"name", "action":"set"|"click"|"key", "value":"…"}
+// or {"window":handle?, "action":"enter"|"escape"|"backtab"|"close"} for the form itself.
+Reply postControl(SessionWorker& w, const std::string& body);
+// {"button":"OK"|"Cancel"|"Yes"|"No"}
+Reply postMessage(SessionWorker& w, const std::string& body);
+// {"path":"…"} or {"path":null} (cancel)
+Reply postFile(SessionWorker& w, const std::string& body);
+// Starts the macro again on the drawing as it is, once it has ended.
+Reply postRestart(SessionWorker& w);
+// obj, stl, glb, dxf (the faces the macro made), drawing (JSON) or transcript; the files
+// are named baseName with the format's extension.
+Reply getDownload(SessionWorker& w, const std::string& what, const std::string& tempDir, const std::string& baseName);
+// Lengths in a unit style's notation, for the page's cursor readout.
+Reply getFormat(const std::string& style, const std::string& precision, const std::vector<std::string>& values);
+
+}  // namespace app::serve

@@ -1,0 +1,212 @@
+// The session thread and its publications.
+#include "app/serve/session_worker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "app/drawing_file.h"
+#include "app/dxf_import.h"
+#include "app/faces.h"
+#include "app/serve/face_buffer.h"
+#include "app/serve/session.h"
+#include "app/serve/snapshot.h"
+
+namespace app::serve {
+namespace {
+
+uint32_t faceCountOf(const std::string& buffer) {
+    uint32_t n = 0;
+    if (buffer.size() >= kFaceBufferHeader) std::memcpy(&n, buffer.data() + 8, sizeof n);
+    return n;
+}
+
+}  // namespace
+
+Reply Reply::error(int status, const std::string& message) {
+    Reply r;
+    r.status = status;
+    r.body = nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return r;
+}
+
+SessionWorker::SessionWorker() = default;
+
+SessionWorker::~SessionWorker() { stop(); }
+
+bool SessionWorker::start(const SessionFiles& files, std::string& error, std::vector<std::string>& warnings) {
+    host_.setHome(files.home);
+    if (!files.drawing.empty()) {
+        std::string ext = std::filesystem::path(files.drawing).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::vector<std::string> skipped;
+        const bool ok = ext == ".dxf" ? importDxf(files.drawing, host_, error, &skipped)
+                                      : loadDrawingFile(files.drawing, host_, error);
+        for (const auto& s : skipped) warnings.push_back(files.drawing + ": skipped " + s + " (not supported)");
+        if (!ok) return false;
+    }
+    if (!library_.load(files.macro.empty() ? defaultMacroPath() : files.macro, error)) return false;
+    session_ = std::make_unique<Session>(host_, library_.main(),
+                                         [this](const std::function<bool()>& done) { serveUntil(done); });
+    session_->onAdded = [this] { added_.fetch_add(1, std::memory_order_relaxed); };
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void SessionWorker::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    session_.reset();
+}
+
+void SessionWorker::run() {
+    std::string error;
+    if (!session_->start(error)) {
+        // Nothing to drive: the page shows why, and commands are answered 503.
+        std::lock_guard lock(mutex_);
+        state_ = nlohmann::json{{"busy", false}, {"running", false}, {"failure", error}}.dump();
+        stopping_ = true;
+        return;
+    }
+    serveUntil([] { return false; });
+    session_->finish();
+    std::deque<Job> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        jobs.swap(queue_);
+    }
+    answerAll(jobs, settling_);
+}
+
+void SessionWorker::answerAll(std::deque<Job>& jobs, std::vector<std::promise<Reply>>& settling) {
+    const Reply gone = Reply::error(503, "the session has ended");
+    for (Job& j : jobs) j.reply.set_value(gone);
+    for (auto& p : settling) p.set_value(gone);
+    jobs.clear();
+    settling.clear();
+}
+
+void SessionWorker::serveUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        publish();
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            busy_ = false;
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) {
+                busy_ = true;
+                return;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            busySince_ = std::chrono::steady_clock::now();
+        }
+        // Once the command commits, its answer waits for the next publication, which may
+        // come from a modal its action opened (a serve loop inside this one).
+        bool committed = false;
+        std::function<void()> outer = std::move(session_->commit);
+        session_->commit = [&] {
+            if (committed) return;
+            committed = true;
+            settling_.push_back(std::move(job.reply));
+        };
+        Reply r = job.command(*session_);
+        session_->commit = std::move(outer);
+        session_->noteEnd();
+        if (!committed && r.settle) {
+            settling_.push_back(std::move(job.reply));
+        } else if (!committed) {
+            // Refused before it acted (or a download): the session is as it was and takes
+            // the next command.
+            {
+                std::lock_guard lock(mutex_);
+                busy_ = false;
+            }
+            job.reply.set_value(std::move(r));
+        }
+    }
+}
+
+void SessionWorker::publish() {
+    Session& s = *session_;
+    host::Host& h = s.host;
+    ++publishes_;
+    std::shared_ptr<const std::string> plan, faces;
+    if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_) {
+        plan = std::make_shared<const std::string>(planJson(s));
+        planCalls_ = s.calls;
+        planCount_ = h.drawing().count();
+        planHighlights_ = s.highlighted;
+    }
+    if (h.added.size() != facesAdded_ || h.drawing().count() != facesCount_) {
+        faces = std::make_shared<const std::string>(faceBuffer(madeFaces(h)));
+        facesAdded_ = h.added.size();
+        facesCount_ = h.drawing().count();
+    }
+    Pictures pictures = windowPictures(s);
+    std::lock_guard lock(mutex_);
+    if (plan) plan_ = std::move(plan), info_.planVersion = publishes_;
+    if (faces) faces_ = std::move(faces), info_.facesVersion = publishes_, info_.faces = faceCountOf(*faces_);
+    info_.version = publishes_;
+    pictures_.clear();
+    state_ = stateJson(s, info_, pictures).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    for (auto& [key, png] : pictures) pictures_[key] = std::make_shared<const std::string>(std::move(png));
+    added_.store(h.added.size(), std::memory_order_relaxed);
+    // The session waits for the page from here: a command sent on the answers below is taken.
+    busy_ = false;
+    for (auto& p : settling_) {
+        Reply r;
+        r.body = state_;
+        p.set_value(std::move(r));
+    }
+    settling_.clear();
+}
+
+Reply SessionWorker::submit(Command command) {
+    std::future<Reply> answer;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return Reply::error(503, "the session has ended");
+        if (busy_ || !queue_.empty()) return Reply::error(409, "the macro is busy; try again when it waits for input");
+        Job job{std::move(command), {}};
+        answer = job.reply.get_future();
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+    return answer.get();
+}
+
+std::string SessionWorker::state() const {
+    std::lock_guard lock(mutex_);
+    if (!busy_ || stopping_) return state_;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - busySince_).count();
+    return nlohmann::json{{"busy", true},
+                          {"progress", {{"entities", added_.load(std::memory_order_relaxed)}, {"seconds", seconds}}}}
+        .dump();
+}
+
+std::shared_ptr<const std::string> SessionWorker::plan() const {
+    std::lock_guard lock(mutex_);
+    return plan_;
+}
+
+std::shared_ptr<const std::string> SessionWorker::faces() const {
+    std::lock_guard lock(mutex_);
+    return faces_;
+}
+
+std::shared_ptr<const std::string> SessionWorker::picture(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = pictures_.find(key);
+    return it == pictures_.end() ? nullptr : it->second;
+}
+
+}  // namespace app::serve

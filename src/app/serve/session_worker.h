@@ -1,0 +1,96 @@
+// The browser host's one macro session, run on a thread of its own. The macro is not
+// re-entrant: commands that drive it run one at a time on that thread; a command that comes
+// while the macro is busy is refused, so a request never waits behind a long sweep. What
+// the page reads — the state, the plan, the faces, window pictures — is published by the
+// session thread whenever it waits for the page, and read without waiting for the macro.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/macro_library.h"
+#include "app/serve/reply.h"
+#include "app/serve/snapshot.h"
+#include "host/host.h"
+
+namespace app::serve {
+
+class Session;
+
+struct SessionFiles {
+    std::string drawing;  // .json or .dxf; empty: an empty drawing
+    std::string home;     // the host's folders
+    std::string macro;    // the macro library; empty: the default
+};
+
+class SessionWorker {
+public:
+    using Command = std::function<Reply(Session&)>;
+    SessionWorker();
+    ~SessionWorker();
+    SessionWorker(const SessionWorker&) = delete;
+    SessionWorker& operator=(const SessionWorker&) = delete;
+
+    // Reads the drawing and loads the macro (false with the reason; warnings about entities
+    // left out go to warnings), then starts the session thread.
+    bool start(const SessionFiles& files, std::string& error, std::vector<std::string>& warnings);
+    // Ends the session: open modals close as their close box would, the macro gets its
+    // finish action, the thread ends. Waiting requests are answered 503.
+    void stop();
+
+    // Runs the command on the session thread; 409 while the macro is busy.
+    Reply submit(Command command);
+
+    // The session state as JSON text; while the macro is busy, {"busy":true,...} with progress.
+    std::string state() const;
+    std::shared_ptr<const std::string> plan() const;
+    std::shared_ptr<const std::string> faces() const;
+    // A picture control's PNG by its key (window handle "/" control name); null if none.
+    std::shared_ptr<const std::string> picture(const std::string& key) const;
+
+private:
+    struct Job {
+        Command command;
+        std::promise<Reply> reply;
+    };
+    void run();
+    void serveUntil(const std::function<bool()>& done);
+    void publish();
+    void answerAll(std::deque<Job>& jobs, std::vector<std::promise<Reply>>& settling);
+
+    host::Host host_;
+    MacroLibrary library_;
+    std::unique_ptr<Session> session_;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    std::vector<std::promise<Reply>> settling_;  // session thread only
+    bool busy_ = true;
+    bool stopping_ = false;
+    std::chrono::steady_clock::time_point busySince_ = std::chrono::steady_clock::now();
+    std::atomic<size_t> added_{0};  // entities the macro has added, for the progress
+
+    std::string state_;
+    std::shared_ptr<const std::string> plan_, faces_;
+    std::map<std::string, std::shared_ptr<const std::string>> pictures_;
+    SnapshotInfo info_;
+    // What the last published plan and faces were built from.
+    uint64_t planCalls_ = ~uint64_t(0), publishes_ = 0;
+    size_t planCount_ = 0, facesAdded_ = ~size_t(0), facesCount_ = ~size_t(0);
+    std::set<std::pair<int32_t, int32_t>> planHighlights_;
+};
+
+}  // namespace app::serve

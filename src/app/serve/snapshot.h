@@ -1,0 +1,35 @@
+// What the page reads, built on the session thread whenever it waits for the page: the
+// state (menu, request, open modal, modeless windows, counts), the plan drawing, and the
+// pictures of the shown windows' picture controls.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace app::serve {
+
+class Session;
+
+// Versions and counts the worker keeps beside the session.
+struct SnapshotInfo {
+    uint64_t version = 0;       // counts the publications
+    uint64_t planVersion = 0;   // changes when the plan is rebuilt
+    uint64_t facesVersion = 0;  // changes when the face buffer is rebuilt
+    uint32_t faces = 0;         // faces in the buffer
+};
+
+// Picture PNGs by key; the key is what /api/picture is asked with.
+using Pictures = std::map<std::string, std::string>;
+std::string pictureKey(uintptr_t window, const std::string& control);
+Pictures windowPictures(Session& s);
+
+nlohmann::ordered_json stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures);
+// {"entities":[{"addr":[page,ofs],"kind":K,"color":C,"highlight":B,"lines":[[x,y,x,y,…],…],
+//   "snaps":[x,y,…]},…],
+//  "bounds":[x0,y0,x1,y1] or null}; what the macro added is in the face buffer instead.
+std::string planJson(Session& s);
+
+}  // namespace app::serve

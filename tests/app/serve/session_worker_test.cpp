@@ -1,0 +1,115 @@
+// The browser host's session: commands run one at a time on the session thread, the state
+// answers "busy" with progress while the macro works, an input that opens a dialog is
+// answered from inside it, and stopping closes what is open.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <future>
+
+#include <nlohmann/json.hpp>
+
+#include "app/serve/session.h"
+#include "app/serve/session_api.h"
+#include "app/serve/session_worker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using app::serve::Reply;
+using app::serve::Session;
+using app::serve::SessionWorker;
+
+const std::string kDrawing = std::string(QELVANE_SOURCE_DIR) + "/tests/web/data/square-and-line.json";
+const std::string kDmx = std::string(QELVANE_BINARY_DIR) + "/Qelvane.dmx";
+
+struct Started {
+    SessionWorker worker;
+    fs::path home = fs::temp_directory_path() / ("qelvane_serve_test_" + std::to_string(::getpid()));
+    Started() {
+        fs::remove_all(home);
+        std::string error;
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(worker.start({kDrawing, home.string(), kDmx}, error, warnings)) << error;
+    }
+    ~Started() {
+        worker.stop();
+        fs::remove_all(home);
+    }
+    // The state once the first call has been made.
+    json state() {
+        for (;;) {
+            json s = json::parse(worker.state());
+            if (!s["busy"].get<bool>()) return s;
+            std::this_thread::yield();
+        }
+    }
+};
+
+json answer(const Reply& r) {
+    EXPECT_EQ(r.status, 200) << r.body;
+    return json::parse(r.body);
+}
+
+TEST(SessionWorker, CommandsRunOneAtATimeWhileTheStateAnswers) {
+    Started s;
+    s.state();
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    auto running = std::async(std::launch::async, [&] {
+        return s.worker.submit([&](Session&) {
+            entered.set_value();
+            released.wait();
+            return Reply::settled();
+        });
+    });
+    entered.get_future().wait();
+    const json busy = json::parse(s.worker.state());
+    EXPECT_EQ(busy["busy"], true);
+    EXPECT_TRUE(busy["progress"].contains("entities"));
+    const Reply refused = app::serve::postInput(s.worker, R"({"key":"F1"})");
+    EXPECT_EQ(refused.status, 409) << "a second command is refused while one runs";
+    release.set_value();
+    const json after = answer(running.get());
+    EXPECT_EQ(after["busy"], false);
+    EXPECT_EQ(after["menu"]["title"], "Section Profile");
+}
+
+TEST(SessionWorker, AnInputThatOpensADialogIsAnsweredFromInsideIt) {
+    Started s;
+    s.state();
+    for (const char* in : {R"({"key":"F1"})", R"({"point":[-168,0]})", R"({"text":"-6.25,0"})", R"({"key":"F1"})"})
+        answer(app::serve::postInput(s.worker, in));
+    const json open = answer(app::serve::postInput(s.worker, R"({"point":[480,0]})"));
+    ASSERT_EQ(open["modal"]["kind"], "dialog");
+    EXPECT_EQ(open["modal"]["form"]["className"], "TfmConfirmParam");
+    const Reply wrong = app::serve::postInput(s.worker, R"({"key":"F1"})");
+    EXPECT_EQ(wrong.status, 409) << "no input while a dialog is open";
+    EXPECT_EQ(app::serve::postControl(s.worker, R"({"control":"noSuchBox","action":"click"})").status, 404);
+    const json capped = answer(app::serve::postControl(s.worker, R"({"control":"chbCap","action":"click"})"));
+    EXPECT_EQ(capped["modal"]["kind"], "dialog");
+    const json done = answer(app::serve::postControl(s.worker, R"({"action":"enter"})"));
+    EXPECT_EQ(done["modal"], nullptr);
+    EXPECT_EQ(done["entities"], 6);
+    EXPECT_EQ(done["faces"], 6);
+    const auto faces = s.worker.faces();
+    ASSERT_NE(faces, nullptr);
+    uint32_t n = 0;
+    std::memcpy(&n, faces->data() + 8, sizeof n);
+    EXPECT_EQ(n, 6u);
+}
+
+TEST(SessionWorker, StoppingClosesAnOpenDialog) {
+    Started s;
+    s.state();
+    for (const char* in : {R"({"key":"F1"})", R"({"point":[-168,0]})", R"({"point":[-200,0]})", R"({"key":"F1"})"})
+        answer(app::serve::postInput(s.worker, in));
+    ASSERT_EQ(answer(app::serve::postInput(s.worker, R"({"point":[480,0]})"))["modal"]["kind"], "dialog");
+    s.worker.stop();
+    EXPECT_EQ(app::serve::postInput(s.worker, R"({"key":"F1"})").status, 503);
+}
+
+}  // namespace

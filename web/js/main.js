@@ -1,0 +1,256 @@
+// The page: the session's state drawn as a CAD program's drawing window — the function-key
+// menu, title, prompt and error line, the command line that holds the keyboard focus, the
+// plan view to pick in, the 3D view of the result, the macro's windows and the downloads.
+import { ApiError, callsPending, download, getBytes, getJson, post } from './api.js';
+import { readFaceBuffer } from './face_buffer.js';
+import { Windows } from './forms.js';
+import { PlanView } from './plan_view.js';
+
+const $ = (id) => document.getElementById(id);
+const entry = $('entry');
+const KEYS = ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F0', 'S1', 'S2', 'S3', 'S4', 'S5', 'S6', 'S7', 'S8', 'S9', 'S0'];
+const REQUEST_LABEL = {
+  point: 'Point:', entity: 'Pick:', distance: 'Distance:', real: 'Number:', integer: 'Whole number:',
+  angle: 'Angle:', none: 'Command:',
+};
+
+let state = null;
+let planVersion = -1;
+let facesVersion = -1;
+let faces = null;
+let working = false;
+let view = null;
+let lastBeeps = 0;
+
+const plan = new PlanView($('plan'), {
+  pick: (p) => send({ point: p }),
+  cursor: (c) => showCursor(c),
+});
+
+const windows = new Windows($('modal-layer'), $('windows'), {
+  control: (handle, body) => send({ window: handle, ...body }, 'api/control'),
+  message: (button) => send({ button }, 'api/message'),
+  file: (path) => send({ path }, 'api/file'),
+});
+
+function notice(text) {
+  $('notice').textContent = text || '';
+}
+
+// The menu: F1…F0 in the left column, S1…S0 in the right, each with its state and hint.
+function buildKeys() {
+  const keys = $('keys');
+  for (const k of KEYS) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.dataset.key = k;
+    b.tabIndex = -1;
+    b.innerHTML = '<span class="k"></span><span class="t"></span>';
+    b.querySelector('.k').textContent = k;
+    b.addEventListener('click', () => send({ key: k }));
+    b.addEventListener('mouseenter', () => { if (b.title) $('status').dataset.hint = b.title; showStatus(); });
+    b.addEventListener('mouseleave', () => { delete $('status').dataset.hint; showStatus(); });
+    keys.append(b);
+  }
+}
+
+function showMenu(s) {
+  const m = s.menu;
+  $('menu-title').textContent = m.title;
+  $('prompt').textContent = m.prompt;
+  $('error').textContent = m.error;
+  const idle = s.running && !s.modal && !working;
+  for (const label of m.labels) {
+    const b = document.querySelector(`#keys button[data-key="${label.key}"]`);
+    b.querySelector('.t').textContent = label.text;
+    b.title = label.hint || '';
+    b.disabled = !idle || !label.text;
+    b.classList.toggle('on', label.on === true);
+    b.setAttribute('aria-pressed', label.on === null ? 'false' : String(label.on));
+  }
+  $('entry-label').textContent = REQUEST_LABEL[s.request] || 'Command:';
+}
+
+function showStatus(progress) {
+  const st = $('status');
+  if (st.dataset.hint) { st.textContent = st.dataset.hint; return; }
+  if (progress) {
+    st.textContent = `Working… ${progress.entities} entities added, ${progress.seconds.toFixed(1)} s`;
+    return;
+  }
+  if (!state) return;
+  const counts = view ? view.counts() : { faces: faces ? faces.faces : 0 };
+  const ended = state.running ? '' : ' · the macro has finished';
+  st.textContent = `${state.entities} entities added · ${counts.faces} faces${ended}`;
+}
+
+let cursorAsked = null;
+let cursorBusy = false;
+async function showCursor(c) {
+  cursorAsked = c;
+  if (cursorBusy || !state) return;
+  cursorBusy = true;
+  try {
+    while (cursorAsked) {
+      const p = cursorAsked;
+      cursorAsked = null;
+      const u = state.units;
+      const q = `api/format?style=${u.unitStyle}&precision=${u.precision}&v=${p.x}&v=${p.y}`;
+      const r = await getJson(q);
+      $('readout').textContent = `X ${r.texts[0]}   Y ${r.texts[1]}${p.snap ? (p.snap === 'end' ? '   snap point' : '   on entity') : ''}`;
+    }
+  } catch (err) {
+    $('readout').textContent = '';
+  } finally {
+    cursorBusy = false;
+  }
+}
+
+async function loadPlan(s) {
+  if (s.planVersion === planVersion) return;
+  planVersion = s.planVersion;
+  plan.setPlan(await getJson('api/plan'));
+}
+
+async function loadFaces(s) {
+  if (s.facesVersion === facesVersion) return;
+  facesVersion = s.facesVersion;
+  faces = readFaceBuffer(await getBytes('api/faces'));
+  plan.setFaces(faces);
+  if (view) view.setFaces(faces);
+}
+
+function focusEntry() {
+  if (!windows.hasModal() && document.activeElement !== entry && !document.activeElement?.closest?.('.window'))
+    entry.focus();
+}
+
+async function show(s) {
+  if (s.busy) return;
+  if (s.failure) {
+    notice(s.failure);
+    return;
+  }
+  state = s;
+  showMenu(s);
+  plan.setState(s);
+  windows.update(s);
+  $('finish').hidden = !s.running;
+  $('restart').hidden = s.running;
+  $('plan-pane').classList.toggle('busy', working);
+  if (s.beeps !== lastBeeps) {
+    lastBeeps = s.beeps;
+    $('error-line').classList.remove('flash');
+    void $('error-line').offsetWidth;
+    $('error-line').classList.add('flash');
+  }
+  await Promise.all([loadPlan(s), loadFaces(s)]);
+  showStatus();
+  focusEntry();
+  document.body.dataset.version = s.version;
+}
+
+// While a call runs, the state is polled for the macro's progress.
+async function watchProgress() {
+  while (working) {
+    await new Promise((r) => setTimeout(r, 250));
+    if (!working) break;
+    try {
+      const s = await getJson('api/state');
+      if (s.busy) showStatus(s.progress);
+    } catch (err) { /* the call's own answer reports failures */ }
+  }
+}
+
+async function send(body, path = 'api/input') {
+  notice('');
+  working = true;
+  document.body.classList.add('working');
+  const watching = setTimeout(watchProgress, 150);
+  try {
+    const s = await post(path, body);
+    working = callsPending() > 0;
+    await show(s);
+  } catch (err) {
+    working = callsPending() > 0;
+    notice(err instanceof ApiError ? err.message : String(err));
+    if (!working) await show(await getJson('api/state'));
+  } finally {
+    clearTimeout(watching);
+    if (!working) document.body.classList.remove('working');
+  }
+}
+
+// The command line: a point at a point request, a value at a value request; the names of
+// the function keys and `finish` are understood as well.
+entry.addEventListener('keydown', (e) => {
+  if (e.key === 'Escape') { entry.value = ''; return; }
+  if (e.key !== 'Enter') return;
+  e.preventDefault();
+  const text = entry.value.trim();
+  if (!text) return;
+  entry.value = '';
+  if (/^[fs][0-9]$/i.test(text)) send({ key: text.toUpperCase() });
+  else if (text.toLowerCase() === 'finish') send({ finish: true });
+  else send({ text });
+});
+
+// F1…F10 are F1…F0 and Shift+F1…F10 are S1…S0, wherever the focus is, unless a dialog is up.
+document.addEventListener('keydown', (e) => {
+  const m = /^F([1-9]|10)$/.exec(e.key);
+  if (!m) {
+    if (e.key === 'Home' && e.target === entry && !entry.value) plan.fit();
+    return;
+  }
+  e.preventDefault();
+  if (windows.hasModal() || !state || !state.running || working) return;
+  const n = Number(m[1]) % 10;
+  send({ key: `${e.shiftKey ? 'S' : 'F'}${n}` });
+});
+
+document.addEventListener('pointerup', () => setTimeout(focusEntry, 0));
+$('plan-fit').addEventListener('click', () => plan.fit());
+$('view-fit').addEventListener('click', () => view && view.fit());
+$('finish').addEventListener('click', () => send({ finish: true }));
+$('restart').addEventListener('click', () => send({}, 'api/restart'));
+for (const b of document.querySelectorAll('#downloads button'))
+  b.addEventListener('click', async () => {
+    try {
+      notice('');
+      await download(b.dataset.download);
+    } catch (err) {
+      notice(err.message);
+    }
+  });
+
+// What the page holds, for people debugging it and for the browser tests.
+window.qelvane = {
+  state: () => state,
+  scene: () => (view ? view.counts() : null),
+  toScreen: (x, y) => plan.toScreen(x, y),
+  idle: () => !working && callsPending() === 0,
+};
+
+async function start() {
+  buildKeys();
+  try {
+    const { View3D } = await import('./view3d.js');
+    view = new View3D($('view3d'), $('view-note'));
+  } catch (err) {
+    $('view-note').hidden = false;
+    $('view-note').textContent = `No 3D view: ${err.message}`;
+  }
+  for (;;) {
+    const s = await getJson('api/state');
+    if (!s.busy) {
+      await show(s);
+      break;
+    }
+    showStatus(s.progress);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  if (faces && view) view.setFaces(faces);
+  document.body.dataset.ready = '1';
+}
+
+start().catch((err) => notice(`The page could not start: ${err.message}`));

@@ -1,0 +1,355 @@
+// The plan view: the drawing from above with pan (drag, or the middle button) and zoom
+// (wheel, about the cursor), the drawing's axes and a scale bar, the faces the macro made,
+// the entities it highlights, its rubber band, and picking: at a point request the cursor
+// snaps to the nearest end point or centre, else to the nearest entity, within a few pixels.
+
+const SNAP_END = 9;      // pixels: end points and vertices win within this reach
+const SNAP_CURVE = 7;    // pixels: else the nearest point on an entity
+const DRAG_START = 4;    // pixels a press moves before it pans instead of picking
+const PATH_SEGMENTS = 4096;  // segments in one path of the faces' outlines
+const REST_MS = 180;     // the view rests this long after a pan or zoom before faces are drawn
+
+function segmentNearest(ax, ay, bx, by, px, py) {
+  const dx = bx - ax, dy = by - ay;
+  const len2 = dx * dx + dy * dy;
+  const t = len2 === 0 ? 0 : Math.max(0, Math.min(1, ((px - ax) * dx + (py - ay) * dy) / len2));
+  return [ax + t * dx, ay + t * dy];
+}
+
+export class PlanView {
+  constructor(canvas, hooks) {
+    this.canvas = canvas;
+    this.hooks = hooks;  // pick(point), cursor(point or null)
+    this.entities = [];
+    this.faces = null;
+    this.faceOutlines = [];
+    this.faceEdges = [];
+    this.request = 'none';
+    this.rubber = null;
+    this.steps = [];
+    this.scale = 1;      // pixels per drawing unit
+    this.cx = 0;         // drawing point at the canvas centre
+    this.cy = 0;
+    this.fitted = false;
+    this.cursor = null;  // {x, y, snap: 'end'|'curve'|null, entity}
+    this.drag = null;
+    this.dirty = true;
+    new ResizeObserver(() => this.resize()).observe(canvas);
+    canvas.addEventListener('wheel', (e) => this.onWheel(e), { passive: false });
+    canvas.addEventListener('pointerdown', (e) => this.onDown(e));
+    canvas.addEventListener('pointermove', (e) => this.onMove(e));
+    canvas.addEventListener('pointerup', (e) => this.onUp(e));
+    canvas.addEventListener('pointerleave', () => { this.cursor = null; this.hooks.cursor(null); this.redraw(); });
+    canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+    this.resize();
+  }
+
+  setPlan(plan) {
+    this.entities = plan.entities.map((e) => {
+      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (const line of e.lines)
+        for (let i = 0; i < line.length; i += 2) {
+          x0 = Math.min(x0, line[i]); x1 = Math.max(x1, line[i]);
+          y0 = Math.min(y0, line[i + 1]); y1 = Math.max(y1, line[i + 1]);
+        }
+      return { ...e, box: [x0, y0, x1, y1] };
+    });
+    this.planBounds = plan.bounds;
+    this.dataStamp = (this.dataStamp || 0) + 1;
+    if (!this.fitted) this.fit();
+    this.redraw();
+  }
+
+  // The faces seen from above in drawing units: their outlines, faint, and their drawn
+  // edges, each as paths of a bounded size (one huge path is slow to stroke).
+  setFaces(buffer) {
+    this.faces = buffer;
+    const [ox, oy] = buffer.origin;
+    const p = buffer.positions, e = buffer.edgeIndex, first = buffer.faceFirst;
+    const outlines = [], edges = [];
+    let path = null, segments = 0;
+    const next = (list, n) => {
+      if (!path || segments + n > PATH_SEGMENTS) { path = new Path2D(); list.push(path); segments = 0; }
+      segments += n;
+      return path;
+    };
+    for (let f = 0; f < first.length; ++f) {
+      const end = f + 1 < first.length ? first[f + 1] : buffer.vertices;
+      const q = next(outlines, end - first[f]);
+      q.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
+      for (let v = first[f] + 1; v < end; ++v) q.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
+      q.closePath();
+    }
+    path = null;
+    for (let i = 0; i < e.length; i += 2) {
+      const q = next(edges, 1);
+      q.moveTo(p[e[i] * 3] + ox, p[e[i] * 3 + 1] + oy);
+      q.lineTo(p[e[i + 1] * 3] + ox, p[e[i + 1] * 3 + 1] + oy);
+    }
+    this.dataStamp = (this.dataStamp || 0) + 1;
+    this.faceOutlines = outlines;
+    this.faceEdges = edges;
+    this.redraw();
+  }
+
+  // While the view is dragged or zoomed the faces are left out; they come back once it rests.
+  interact() {
+    this.interacting = true;
+    clearTimeout(this.restTimer);
+    this.restTimer = setTimeout(() => { this.interacting = false; this.redraw(); }, REST_MS);
+  }
+
+  setState(state) {
+    this.request = state.request;
+    if (this.steps.length !== state.units.scaleSteps.length) this.dataStamp = (this.dataStamp || 0) + 1;
+    this.steps = state.units.scaleSteps;
+    const r = state.rubber;
+    this.rubber = r.box ? { kind: 'box', origin: r.origin } : r.line ? { kind: 'line', origin: r.origin } : null;
+    this.canvas.classList.toggle('picking', state.request !== 'none');
+    this.redraw();
+  }
+
+  bounds() {
+    let b = this.planBounds ? [...this.planBounds] : null;
+    if (this.faces && this.faces.vertices > 0) {
+      const [ox, oy] = this.faces.origin;
+      const p = this.faces.positions;
+      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+      for (let i = 0; i < p.length; i += 3) {
+        x0 = Math.min(x0, p[i]); x1 = Math.max(x1, p[i]);
+        y0 = Math.min(y0, p[i + 1]); y1 = Math.max(y1, p[i + 1]);
+      }
+      const fb = [x0 + ox, y0 + oy, x1 + ox, y1 + oy];
+      b = b ? [Math.min(b[0], fb[0]), Math.min(b[1], fb[1]), Math.max(b[2], fb[2]), Math.max(b[3], fb[3])] : fb;
+    }
+    return b;
+  }
+
+  fit() {
+    const b = this.bounds();
+    const w = this.canvas.clientWidth, h = this.canvas.clientHeight;
+    if (!b || w === 0 || h === 0) return;
+    this.fitted = true;
+    const bw = Math.max(b[2] - b[0], 1e-6), bh = Math.max(b[3] - b[1], 1e-6);
+    this.scale = Math.min((w - 60) / bw, (h - 60) / bh);
+    if (!(this.scale > 0) || !Number.isFinite(this.scale)) this.scale = 1;
+    this.cx = (b[0] + b[2]) / 2;
+    this.cy = (b[1] + b[3]) / 2;
+    this.redraw();
+  }
+
+  // Canvas pixels (CSS) to drawing units and back.
+  toWorld(px, py) {
+    return [this.cx + (px - this.canvas.clientWidth / 2) / this.scale, this.cy - (py - this.canvas.clientHeight / 2) / this.scale];
+  }
+  toScreen(x, y) {
+    return [this.canvas.clientWidth / 2 + (x - this.cx) * this.scale, this.canvas.clientHeight / 2 - (y - this.cy) * this.scale];
+  }
+
+  resize() {
+    const dpr = window.devicePixelRatio || 1;
+    this.canvas.width = Math.max(1, Math.round(this.canvas.clientWidth * dpr));
+    this.canvas.height = Math.max(1, Math.round(this.canvas.clientHeight * dpr));
+    if (!this.fitted) this.fit();
+    this.redraw();
+  }
+
+  onWheel(e) {
+    e.preventDefault();
+    const [wx, wy] = this.toWorld(e.offsetX, e.offsetY);
+    this.interact();
+    const factor = Math.exp(-e.deltaY * (e.deltaMode === 1 ? 0.05 : 0.0015));
+    this.scale = Math.min(1e7, Math.max(1e-9, this.scale * factor));
+    // The point under the cursor stays under it.
+    this.cx = wx - (e.offsetX - this.canvas.clientWidth / 2) / this.scale;
+    this.cy = wy + (e.offsetY - this.canvas.clientHeight / 2) / this.scale;
+    this.updateCursor(e.offsetX, e.offsetY);
+  }
+
+  onDown(e) {
+    if (e.button !== 0 && e.button !== 1) return;
+    this.canvas.setPointerCapture(e.pointerId);
+    this.drag = { x: e.offsetX, y: e.offsetY, cx: this.cx, cy: this.cy, panning: e.button === 1, button: e.button };
+    e.preventDefault();
+  }
+
+  onMove(e) {
+    const d = this.drag;
+    if (d) {
+      const dx = e.offsetX - d.x, dy = e.offsetY - d.y;
+      if (!d.panning && Math.hypot(dx, dy) > DRAG_START) d.panning = true;
+      if (d.panning) {
+        this.interact();
+        this.cx = d.cx - dx / this.scale;
+        this.cy = d.cy + dy / this.scale;
+        this.canvas.style.cursor = 'grabbing';
+      }
+    }
+    this.updateCursor(e.offsetX, e.offsetY);
+  }
+
+  onUp(e) {
+    const d = this.drag;
+    this.drag = null;
+    this.canvas.style.cursor = '';
+    if (!d || d.panning || d.button !== 0) return;
+    this.updateCursor(e.offsetX, e.offsetY);
+    if (this.request !== 'none' && this.cursor) this.hooks.pick([this.cursor.x, this.cursor.y]);
+  }
+
+  // The cursor's drawing point, snapped at a point request.
+  updateCursor(px, py) {
+    const [wx, wy] = this.toWorld(px, py);
+    this.cursor = { x: wx, y: wy, snap: null, entity: null };
+    if (this.request !== 'none') {
+      const snap = this.snapAt(wx, wy);
+      if (snap) this.cursor = snap;
+    }
+    this.hooks.cursor(this.cursor);
+    this.redraw();
+  }
+
+  snapAt(wx, wy) {
+    const endReach = SNAP_END / this.scale, curveReach = SNAP_CURVE / this.scale;
+    let best = null, bestD = endReach, curve = null, curveD = curveReach;
+    for (const e of this.entities) {
+      const [x0, y0, x1, y1] = e.box;
+      if (wx < x0 - endReach || wx > x1 + endReach || wy < y0 - endReach || wy > y1 + endReach) continue;
+      const snaps = e.snaps || [];
+      for (let i = 0; i < snaps.length; i += 2) {
+        const d = Math.hypot(snaps[i] - wx, snaps[i + 1] - wy);
+        if (d < bestD) { bestD = d; best = { x: snaps[i], y: snaps[i + 1], snap: 'end', entity: e }; }
+      }
+      for (const line of e.lines) {
+        const n = line.length / 2;
+        for (let i = 0; i + 1 < n; ++i) {
+          const [qx, qy] = segmentNearest(line[2 * i], line[2 * i + 1], line[2 * i + 2], line[2 * i + 3], wx, wy);
+          const d = Math.hypot(qx - wx, qy - wy);
+          if (d < curveD) { curveD = d; curve = { x: qx, y: qy, snap: 'curve', entity: e }; }
+        }
+      }
+    }
+    return best || curve;
+  }
+
+  redraw() {
+    if (this.dirty && this.frame) return;
+    this.dirty = true;
+    this.frame = requestAnimationFrame(() => { this.frame = null; this.dirty = false; this.draw(); });
+  }
+
+  // The drawing and the faces are drawn into a layer of their own, again only when the view
+  // or the data change; the pointer's marks are drawn over it on every move.
+  draw() {
+    const ctx = this.canvas.getContext('2d');
+    const dpr = window.devicePixelRatio || 1;
+    const w = this.canvas.clientWidth, h = this.canvas.clientHeight;
+    const key = [this.scale, this.cx, this.cy, this.canvas.width, this.canvas.height, this.steps.length,
+      !!this.interacting].join('|');
+    if (!this.base || this.baseKey !== key || this.baseData !== this.dataStamp) {
+      this.base = this.base || document.createElement('canvas');
+      this.base.width = this.canvas.width;
+      this.base.height = this.canvas.height;
+      this.drawBase(this.base.getContext('2d'), dpr, w, h);
+      this.baseKey = key;
+      this.baseData = this.dataStamp;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, this.canvas.width, this.canvas.height);
+    ctx.drawImage(this.base, 0, 0);
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    this.inDrawing(ctx, w, h, (px) => {
+      const hovered = this.cursor && this.cursor.entity;
+      if (hovered) this.strokeEntity(ctx, hovered, '#2f6fb3', 2.2 * px, []);
+      if (this.rubber && this.cursor) {
+        const [ox, oy] = this.rubber.origin;
+        ctx.strokeStyle = '#2f6fb3';
+        ctx.lineWidth = px;
+        ctx.setLineDash([4 * px, 4 * px]);
+        ctx.beginPath();
+        if (this.rubber.kind === 'box') ctx.rect(ox, oy, this.cursor.x - ox, this.cursor.y - oy);
+        else { ctx.moveTo(ox, oy); ctx.lineTo(this.cursor.x, this.cursor.y); }
+        ctx.stroke();
+        ctx.setLineDash([]);
+      }
+    });
+    if (this.cursor && this.cursor.snap) {
+      const [sx, sy] = this.toScreen(this.cursor.x, this.cursor.y);
+      ctx.strokeStyle = '#2f6fb3';
+      ctx.lineWidth = 1.5;
+      if (this.cursor.snap === 'end') ctx.strokeRect(sx - 5, sy - 5, 10, 10);
+      else { ctx.beginPath(); ctx.moveTo(sx - 5, sy - 5); ctx.lineTo(sx + 5, sy + 5); ctx.moveTo(sx + 5, sy - 5); ctx.lineTo(sx - 5, sy + 5); ctx.stroke(); }
+    }
+  }
+
+  // Runs fn with the context in drawing units (y up); fn gets the size of a pixel.
+  inDrawing(ctx, w, h, fn) {
+    ctx.save();
+    ctx.translate(w / 2, h / 2);
+    ctx.scale(this.scale, -this.scale);
+    ctx.translate(-this.cx, -this.cy);
+    fn(1 / this.scale);
+    ctx.restore();
+  }
+
+  strokeEntity(ctx, e, color, width, dash) {
+    ctx.strokeStyle = color;
+    ctx.lineWidth = width;
+    ctx.setLineDash(dash);
+    ctx.beginPath();
+    for (const line of e.lines) {
+      ctx.moveTo(line[0], line[1]);
+      for (let i = 2; i < line.length; i += 2) ctx.lineTo(line[i], line[i + 1]);
+    }
+    ctx.stroke();
+    ctx.setLineDash([]);
+  }
+
+  drawBase(ctx, dpr, w, h) {
+    ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
+    ctx.clearRect(0, 0, w, h);
+    this.drawAxes(ctx, w, h);
+    this.inDrawing(ctx, w, h, (px) => {
+      ctx.lineWidth = px;
+      if (!this.interacting) {
+        ctx.strokeStyle = '#c3d0e0';
+        for (const path of this.faceOutlines) ctx.stroke(path);
+        ctx.strokeStyle = '#6f8cb0';
+        for (const path of this.faceEdges) ctx.stroke(path);
+      }
+      for (const e of this.entities)
+        if (e.highlight) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
+        else this.strokeEntity(ctx, e, '#222', 1.1 * px, []);
+    });
+    this.drawScaleBar(ctx, h);
+  }
+
+  drawAxes(ctx, w, h) {
+    const [ox, oy] = this.toScreen(0, 0);
+    ctx.lineWidth = 1;
+    ctx.font = '11px sans-serif';
+    if (oy > 0 && oy < h) {
+      ctx.strokeStyle = ctx.fillStyle = '#d98a8a';
+      ctx.beginPath(); ctx.moveTo(0, oy); ctx.lineTo(w, oy); ctx.stroke();
+      ctx.fillText('X', w - 14, oy - 4);
+    }
+    if (ox > 0 && ox < w) {
+      ctx.strokeStyle = ctx.fillStyle = '#7fb87f';
+      ctx.beginPath(); ctx.moveTo(ox, 0); ctx.lineTo(ox, h); ctx.stroke();
+      ctx.fillText('Y', ox + 4, 12);
+    }
+  }
+
+  // The longest of the server's round lengths that fits 160 pixels.
+  drawScaleBar(ctx, h) {
+    let step = null;
+    for (const s of this.steps) if (s[0] * this.scale <= 160) step = s;
+    if (!step) return;
+    const x0 = 14, y = h - 14, x1 = x0 + step[0] * this.scale;
+    ctx.strokeStyle = ctx.fillStyle = '#333';
+    ctx.lineWidth = 2;
+    ctx.beginPath(); ctx.moveTo(x0, y - 5); ctx.lineTo(x0, y); ctx.lineTo(x1, y); ctx.lineTo(x1, y - 5); ctx.stroke();
+    ctx.font = '12px sans-serif';
+    ctx.fillText(step[1], x1 + 6, y);
+  }
+}

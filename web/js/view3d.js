@@ -1,0 +1,143 @@
+// The 3D view of the faces the macro made: one BufferGeometry straight from the server's
+// face buffer (however many faces), flat shaded, with the drawn edges and without the
+// hidden ones, a grid at Z 0, orbit controls; drawn only when something changes.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+
+export class View3D {
+  constructor(element, note) {
+    this.element = element;
+    this.note = note;
+    this.scene = new THREE.Scene();
+    this.scene.background = new THREE.Color(0xf3f4f6);
+    this.camera = new THREE.PerspectiveCamera(40, 1, 1, 1e6);
+    this.camera.up.set(0, 0, 1);
+    this.scene.add(new THREE.HemisphereLight(0xffffff, 0x667788, 2.0));
+    const sun = new THREE.DirectionalLight(0xffffff, 1.6);
+    sun.position.set(-0.4, -0.7, 1);
+    this.scene.add(sun);
+    this.group = new THREE.Group();
+    this.scene.add(this.group);
+    this.grid = null;
+    this.mesh = null;
+    this.edges = null;
+    this.faces = 0;
+    try {
+      this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+      this.renderer.setPixelRatio(window.devicePixelRatio || 1);
+      element.append(this.renderer.domElement);
+      this.controls = new OrbitControls(this.camera, this.renderer.domElement);
+      this.controls.addEventListener('change', () => this.render());
+    } catch (err) {
+      // No WebGL here: the scene is still built (and counted), only not drawn.
+      this.renderer = null;
+      this.say(`No 3D drawing in this browser: ${err.message}`);
+    }
+    new ResizeObserver(() => this.resize()).observe(element);
+    this.setFaces(null);
+  }
+
+  say(text) {
+    this.note.textContent = text;
+    this.note.hidden = !text;
+  }
+
+  // Replaces the result with the faces of a buffer (readFaceBuffer's result, or null).
+  setFaces(buffer) {
+    for (const old of [this.mesh, this.edges, this.grid]) {
+      if (!old) continue;
+      this.group.remove(old);
+      old.geometry.dispose();
+    }
+    this.mesh = this.edges = this.grid = null;
+    this.faces = buffer ? buffer.faces : 0;
+    const origin = buffer ? buffer.origin : [0, 0, 0];
+    if (buffer && buffer.triangles > 0) {
+      const geometry = new THREE.BufferGeometry();
+      const position = new THREE.BufferAttribute(buffer.positions, 3);
+      geometry.setAttribute('position', position);
+      geometry.setIndex(new THREE.BufferAttribute(buffer.triangleIndex, 1));
+      geometry.computeBoundingSphere();
+      const material = new THREE.MeshLambertMaterial({
+        color: 0xb9c4d4, flatShading: true, side: THREE.DoubleSide,
+        polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
+      });
+      this.mesh = new THREE.Mesh(geometry, material);
+      this.mesh.position.set(...origin);
+      this.mesh.userData.faces = buffer.faces;
+      this.group.add(this.mesh);
+      if (buffer.edges > 0) {
+        const lines = new THREE.BufferGeometry();
+        lines.setAttribute('position', position);
+        lines.setIndex(new THREE.BufferAttribute(buffer.edgeIndex, 1));
+        this.edges = new THREE.LineSegments(lines, new THREE.LineBasicMaterial({ color: 0x39475a }));
+        this.edges.position.set(...origin);
+        this.group.add(this.edges);
+      }
+    }
+    this.grid = this.makeGrid(buffer, origin);
+    this.group.add(this.grid);
+    this.fit();
+  }
+
+  // A grid at Z 0 under the result: a round size in drawing units, 20 squares a side.
+  makeGrid(buffer, origin) {
+    const radius = this.mesh ? this.mesh.geometry.boundingSphere.radius : 384;
+    const want = Math.max(radius * 2.5, 1);
+    const decade = 10 ** Math.floor(Math.log10(want));
+    const size = [1, 2, 5, 10].map((m) => m * decade).find((s) => s >= want);
+    const grid = new THREE.GridHelper(size, 20, 0x9aa3ad, 0xd0d5db);
+    grid.rotation.x = Math.PI / 2;
+    grid.position.set(origin[0], origin[1], 0);
+    grid.geometry.computeBoundingSphere();
+    return grid;
+  }
+
+  // Counts of the scene as built: what the view holds, for the status line and checks.
+  counts() {
+    const triangles = this.mesh ? this.mesh.geometry.index.count / 3 : 0;
+    const edges = this.edges ? this.edges.geometry.index.count / 2 : 0;
+    return { faces: this.mesh ? this.mesh.userData.faces : 0, triangles, edges };
+  }
+
+  fit() {
+    let centre = new THREE.Vector3(), radius = 384;
+    if (this.mesh) {
+      const s = this.mesh.geometry.boundingSphere;
+      centre = s.center.clone().add(this.mesh.position);
+      radius = Math.max(s.radius, 1);
+    }
+    // The narrower of the two fields of view decides how far back the camera stands.
+    const half = Math.atan(Math.tan((this.camera.fov * Math.PI) / 360) * Math.min(1, this.camera.aspect));
+    const distance = (radius / Math.sin(half)) * 1.05;
+    this.camera.position.copy(centre).add(new THREE.Vector3(-0.55, -0.75, 0.45).normalize().multiplyScalar(distance));
+    this.camera.near = distance / 1000;
+    this.camera.far = distance * 20;
+    this.camera.updateProjectionMatrix();
+    if (this.controls) {
+      this.controls.target.copy(centre);
+      this.controls.update();
+    }
+    this.render();
+  }
+
+  resize() {
+    const w = this.element.clientWidth, h = this.element.clientHeight;
+    if (w === 0 || h === 0) return;
+    const first = !this.sized;
+    this.sized = true;
+    this.camera.aspect = w / h;
+    this.camera.updateProjectionMatrix();
+    if (this.renderer) this.renderer.setSize(w, h);
+    if (first) this.fit();
+    else this.render();
+  }
+
+  render() {
+    if (!this.renderer || this.pending) return;
+    this.pending = requestAnimationFrame(() => {
+      this.pending = null;
+      this.renderer.render(this.scene, this.camera);
+    });
+  }
+}
