@@ -14,17 +14,6 @@ namespace app {
 using OJson = nlohmann::ordered_json;
 namespace {
 
-OJson pj(const point& p) { return OJson::array({p.x, p.y, p.z}); }
-
-const char* msgTypeName(platform::MsgType t) {
-    switch (t) {
-        case platform::MsgType::Warning: return "warning";
-        case platform::MsgType::Error: return "error";
-        case platform::MsgType::Information: return "information";
-        case platform::MsgType::Confirmation: return "confirmation";
-    }
-    return "information";
-}
 
 // Calls f(point, edge) for the points that place an entity; edge is the drawn flag of the
 // edge from that point (polygons, slabs, polylines), -1 for kinds without one.
@@ -178,7 +167,7 @@ void Transcript::entityAdded(const entity& e) {
 void Transcript::groupClosed() { emit({{"t", "group"}}); }
 
 void Transcript::message(const platform::MessageRequest& r, platform::ModalResult answer) {
-    emit({{"t", "message"}, {"type", msgTypeName(r.type)}, {"buttons", buttonNames(r.buttons)}, {"text", r.text},
+    emit({{"t", "message"}, {"type", messageTypeName(r.type)}, {"buttons", buttonNames(r.buttons)}, {"text", r.text},
           {"answer", platform::modalResultName(answer)}});
 }
 
@@ -193,5 +182,15 @@ void Transcript::dialog(const std::string& formName, platform::ModalResult resul
 void Transcript::beep(unsigned sound) { emit({{"t", "beep"}, {"sound", sound}}); }
 
 void Transcript::shellOpen(const std::string& path) { emit({{"t", "open"}, {"path", path}}); }
+
+const char* messageTypeName(platform::MsgType t) {
+    switch (t) {
+        case platform::MsgType::Warning: return "warning";
+        case platform::MsgType::Error: return "error";
+        case platform::MsgType::Information: return "information";
+        case platform::MsgType::Confirmation: return "confirmation";
+    }
+    return "information";
+}
 
 }  // namespace app

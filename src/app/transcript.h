@@ -69,5 +69,7 @@ private:
 nlohmann::ordered_json menuEvent(const host::Menu& menu, int32_t state);
 // Button names of a message box, in the order OK, Cancel, Yes, No.
 nlohmann::ordered_json buttonNames(unsigned buttons);
+// A message box's type as events name it: "warning", "error", "information", "confirmation".
+const char* messageTypeName(platform::MsgType type);
 
 }  // namespace app

@@ -140,4 +140,14 @@ point Mean(const std::vector<point>& pts) {
     return point{m.x / n, m.y / n, m.z / n};
 }
 
+double OutOfPlane(const Polygon& p) {
+    const point n = AreaVector(p);
+    const double len = Length(n);
+    if (len == 0) return 0;
+    const point c = Mean(p.pts);
+    double worst = 0;
+    for (const point& q : p.pts) worst = std::max(worst, std::fabs(Dot(Sub(q, c), n)) / len);
+    return worst;
+}
+
 }  // namespace mesh

@@ -36,6 +36,8 @@ double Volume(const std::vector<Polygon>& polys);
 
 // Newell area vector of one polygon: its length is the area, its direction the normal.
 point AreaVector(const Polygon& poly);
+// The largest distance of a corner from the polygon's mean plane (0 for a polygon without area).
+double OutOfPlane(const Polygon& poly);
 
 struct Box {
     point min, max;

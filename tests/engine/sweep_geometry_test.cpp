@@ -35,16 +35,6 @@ std::vector<point> CornersOnPlane(const std::vector<Polygon>& polys, const point
     return out;
 }
 
-double MaxOutOfPlane(const Polygon& p) {
-    const point n = mesh::AreaVector(p);
-    const double len = mesh::Length(n);
-    if (len == 0) return 0;
-    const point c = mesh::Mean(p.pts);
-    double worst = 0;
-    for (const point& q : p.pts) worst = std::max(worst, std::fabs(mesh::Dot(mesh::Sub(q, c), n)) / len);
-    return worst;
-}
-
 double Size(const Polygon& p) {
     const mesh::Box b = mesh::Bounds(p.pts);
     return mesh::Length(mesh::Sub(b.max, b.min));
@@ -196,7 +186,7 @@ TEST_F(SweepGeometry, SlopedSweepsAreClosedAndFlatFaced) {
             if (c.length > 0) {
                 EXPECT_NEAR(mesh::Volume(polys), 48 * c.length, 1e-7);
             }
-            for (const Polygon& p : polys) EXPECT_LE(MaxOutOfPlane(p), 1e-6 * Size(p));
+            for (const Polygon& p : polys) EXPECT_LE(mesh::OutOfPlane(p), 1e-6 * Size(p));
         }
     }
 }

@@ -333,7 +333,7 @@ protected:
             const mesh::Box b = mesh::Bounds(p.pts);
             const double size = mesh::Length(mesh::Sub(b.max, b.min));
             EXPECT_GT(mesh::Length(mesh::AreaVector(p)), 1e-9 * size * size) << "a face without area";
-            EXPECT_LE(OutOfPlane(p), 1e-6 * size) << "a face out of plane";
+            EXPECT_LE(mesh::OutOfPlane(p), 1e-6 * size) << "a face out of plane";
         }
         // Not closed by design: the posts of a cone all lean to its apex, where their tops
         // meet one another.
@@ -351,16 +351,6 @@ protected:
             for (const tProfileArray& a : outlines) area += std::fabs(OutlineArea(a));
             EXPECT_NEAR(volume, area * straight, 1e-6 * area * straight) << "area × length";
         }
-    }
-
-    static double OutOfPlane(const Polygon& p) {
-        const point n = mesh::AreaVector(p);
-        const double len = mesh::Length(n);
-        if (len == 0) return 0;
-        const point c = mesh::Mean(p.pts);
-        double worst = 0;
-        for (const point& q : p.pts) worst = std::max(worst, std::fabs(mesh::Dot(mesh::Sub(q, c), n)) / len);
-        return worst;
     }
 
     std::vector<TracePntsTyp> picks;

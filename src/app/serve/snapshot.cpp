@@ -46,16 +46,6 @@ const char* messageCaption(platform::MsgType t) {
     return "Message";
 }
 
-const char* messageType(platform::MsgType t) {
-    switch (t) {
-        case platform::MsgType::Warning: return "warning";
-        case platform::MsgType::Error: return "error";
-        case platform::MsgType::Information: return "information";
-        case platform::MsgType::Confirmation: return "confirmation";
-    }
-    return "information";
-}
-
 // Buttons as a message box lays them out, the default first; Esc answers the cancel one.
 OJson messageJson(const platform::MessageRequest& m) {
     OJson buttons = OJson::array();
@@ -67,7 +57,7 @@ OJson messageJson(const platform::MessageRequest& m) {
                          : (m.buttons & platform::mbNo)   ? "No"
                                                           : "OK";
     return {{"kind", "message"},
-            {"type", messageType(m.type)},
+            {"type", messageTypeName(m.type)},
             {"caption", messageCaption(m.type)},
             {"text", m.text},
             {"buttons", buttons},

@@ -190,7 +190,10 @@ void RestoreFormPosition(const std::string& name, const FormEdgeGetter& get, con
         for (const auto& e : order) {
             // One value that cannot be applied must not stop the others.
             try {
-                set(e.edge, onScreen(e.edge, shared.readInteger(s.product, name + e.suffix, get(e.edge))));
+                // Only a value read from the file is kept on screen; the window's own stays as it is.
+                const int32_t own = get(e.edge);
+                const int32_t v = shared.readInteger(s.product, name + e.suffix, own);
+                set(e.edge, v == own ? v : onScreen(e.edge, v));
             } catch (...) {
             }
         }
