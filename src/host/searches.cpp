@@ -19,6 +19,13 @@ namespace {
 
 bool sameAddr(const lgl_addr& a, const lgl_addr& b) { return a.page == b.page && a.ofs == b.ofs; }
 
+// Whether the entity carries an attribute of that name (the host compares the first 12
+// characters, without case). Needs no entity record, so a walk can try it first.
+bool hasAttribute(const host::Drawing& d, const lgl_addr& ent, const char* name) {
+    const auto list = d.attributes(ent);
+    return std::any_of(list.begin(), list.end(), [&](const attrib& a) { return strncasecmp(a.name, name, 12) == 0; });
+}
+
 void reset(mode_type& mode, int32_t layerScope) {
     std::memset(static_cast<void*>(&mode), 0, sizeof mode);
     mode.scope = 0;
@@ -44,12 +51,7 @@ bool modeAccepts(const mode_type& mode, const entity& e) {
             if (!d.layerOn(e.lyr)) return false;
         }
     }
-    if (mode.atrName[0] != '\0') {
-        auto list = d.attributes(e.addr);
-        if (std::none_of(list.begin(), list.end(),
-                         [&](const attrib& a) { return strncasecmp(a.name, mode.atrName, 12) == 0; }))
-            return false;
-    }
+    if (mode.atrName[0] != '\0' && !hasAttribute(d, e.addr, mode.atrName)) return false;
     // page -2: the entity in no group that the search started from, alone.
     if (mode.group.page == -2 && !sameAddr(e.addr, lgl_addr{addr_page::entity, mode.group.ofs})) return false;
     if (mode.group.page == -1 && d.groupOf(e.addr) != mode.group.ofs) return false;
@@ -123,6 +125,8 @@ void mode_ss(mode_type& mode, int32_t setNumber) {
 bool ent_next(mode_type& mode, lgl_addr& addr) {
     host::Drawing& d = current().drawing();
     auto deliver = [&](const lgl_addr& a, long pos) {
+        // An attribute filter is tried before the entity is read: most entities carry none.
+        if (mode.atrName[0] != '\0' && !hasAttribute(d, a, mode.atrName)) return false;
         entity e;
         if (!d.get(a, e) || !host::modeAccepts(mode, e)) return false;
         mode.cursor = static_cast<int32_t>(pos);

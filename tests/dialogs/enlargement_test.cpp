@@ -25,7 +25,9 @@ TEST(EnlargementGrid, LinesFollowTheHighestFactor) {
         std::vector<std::string> labels;
         for (const GridLine& l : g) labels.push_back(l.label);
         EXPECT_EQ(labels, c.labels) << c.mf;
-        if (!g.empty()) EXPECT_DOUBLE_EQ(g.back().factor, c.top) << c.mf;
+        if (!g.empty()) {
+            EXPECT_DOUBLE_EQ(g.back().factor, c.top) << c.mf;
+        }
     }
 }
 
