@@ -57,7 +57,10 @@ test('F1…F10 and Shift+F1…F10 from the keyboard are the function keys', asyn
   assert.equal(typeof before, 'boolean', 'F6 shows an on/off state');
   await key(page, 'F6');
   assert.equal(await f6(), !before);
-  assert.equal(await label('F6').evaluate((b) => b.classList.contains('on')), !before);
+  // The button follows the state when the page next draws the menu.
+  await page.waitForFunction(
+    (want) => document.querySelector('#keys button[data-key="F6"]').classList.contains('on') === want, !before,
+    { timeout: 10000 });
   await shot(page, 'layer-search-switched');
   await key(page, 'F6');
   assert.equal(await f6(), before);
