@@ -127,6 +127,9 @@ function focusEntry() {
 
 async function show(s) {
   if (s.busy) return;
+  // Answers can come back out of order (the state fetched after a refused call may arrive
+  // after a newer answer): an older state never replaces a newer one.
+  if (state && s.version < state.version) return;
   if (s.failure) {
     notice(s.failure);
     return;
