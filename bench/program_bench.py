@@ -54,7 +54,8 @@ def write_workload(folder, stations):
         '  {"kind":"polyline","layer":"Default","color":1,"plnclose":false,"plbase":0,"plnhite":0,\n'
         '   "vertices":[%s]}\n'
         ' ]}\n' % (poly, verts))
-    faces = SIDES * (stations - 1) + 2
+    # A twisted side is not flat: each is added as two triangles; the two caps are one face each.
+    faces = 2 * SIDES * (stations - 1) + 2
     script = "\n".join([
         'expect title "Section Profile"',
         "key F1",

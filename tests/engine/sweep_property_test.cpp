@@ -17,6 +17,7 @@
 #include "geometry/path.h"
 #include "geometry/process_profile.h"
 #include "geometry/util.h"
+#include "support/add_entity.h"
 
 namespace engine_test {
 namespace {
@@ -90,17 +91,8 @@ protected:
         S().zBasePlusDis = 3;
     }
 
-    template <typename Fill>
-    entity Add(int kind, Fill fill) {
-        entity e{};
-        ent_init(e, kind);
-        fill(e);
-        ent_add(e);
-        return e;
-    }
-
     entity Polyline(const std::vector<point>& vs, const std::vector<double>& bulges, bool closed, double zb, double zh) {
-        entity e = Add(entPln, [&](entity& p) {
+        entity e = AddEntity(entPln, [&](entity& p) {
             p.polyline.plnclose = closed;
             p.polyline.plbase = zb;
             p.polyline.plnhite = zh;
@@ -139,7 +131,7 @@ protected:
             case kLine: {
                 const double len = Rand(g, 60, 200);
                 const point a{Rand(g, -50, 50), Rand(g, -50, 50), zb};
-                e = Add(entLin, [&](entity& x) {
+                e = AddEntity(entLin, [&](entity& x) {
                     x.line.linpt1 = a;
                     x.line.linpt2 = point{a.x + len * std::cos(a0), a.y + len * std::sin(a0), zh};
                 });
@@ -147,13 +139,13 @@ protected:
                 break;
             }
             case kArc:
-                e = Add(entArc, [&](entity& x) { x.arc = {{5, -3, 0}, r, a0, a0 + Rand(g, 1, 4.5), zb, zh}; });
+                e = AddEntity(entArc, [&](entity& x) { x.arc = {{5, -3, 0}, r, a0, a0 + Rand(g, 1, 4.5), zb, zh}; });
                 break;
             case kCircle:
-                e = Add(entCrc, [&](entity& x) { x.circle = {{-7, 4, 0}, r, 0, 2 * kPi, zb, zh}; });
+                e = AddEntity(entCrc, [&](entity& x) { x.circle = {{-7, 4, 0}, r, 0, 2 * kPi, zb, zh}; });
                 break;
             case kEllipse:
-                e = Add(entEll, [&](entity& x) {
+                e = AddEntity(entEll, [&](entity& x) {
                     x.ellipse.ellcent = {3, 3, 0};
                     x.ellipse.ellrad = {r, r * Rand(g, 0.6, 0.9), 0};
                     x.ellipse.ellbang = 0;
@@ -173,7 +165,7 @@ protected:
                              {}, true, zb, zh);
                 break;
             case kCurve:
-                e = Add(entBez, [&](entity& x) {
+                e = AddEntity(entBez, [&](entity& x) {
                     x.bezier.beznpnt = 4;
                     const point c[] = {{0, 0, 0}, {40, Rand(g, 60, 100), 0}, {120, Rand(g, 60, 100), 0}, {170, 0, 0}};
                     for (int i = 1; i <= 4; ++i) x.bezier.bezpnt[i] = c[i - 1];
@@ -186,7 +178,7 @@ protected:
                 const point a{Rand(g, -50, 50), Rand(g, -50, 50), Rand(g, -20, 20)};
                 const point d{std::cos(a0), std::sin(a0), Rand(g, -1, 1)};
                 const double k = len / mesh::Length(d);
-                e = Add(entLn3, [&](entity& x) {
+                e = AddEntity(entLn3, [&](entity& x) {
                     x.line3d.ln3pt1 = a;
                     x.line3d.ln3pt2 = point{a.x + d.x * k, a.y + d.y * k, a.z + d.z * k};
                 });
@@ -194,7 +186,7 @@ protected:
                 break;
             }
             case kArc3D:
-                e = Add(entAr3, [&](entity& x) {
+                e = AddEntity(entAr3, [&](entity& x) {
                     x.arc3d = {24, r, a0, a0 + Rand(g, 1, 4.5)};
                     x.Matrix = Tilt(g);
                 });
@@ -204,7 +196,7 @@ protected:
                 const modmat m = Tilt(g);
                 const std::vector<point> flat = {{0, 0, 0}, {Rand(g, 80, 140), 0, 0}, {Rand(g, 90, 150), Rand(g, 60, 110), 0},
                                                  {Rand(g, 20, 60), Rand(g, 40, 70), 0}, {0, Rand(g, 70, 120), 0}};
-                e = Add(kind == kSlab ? entSlb : entPly, [&](entity& x) {
+                e = AddEntity(kind == kSlab ? entSlb : entPly, [&](entity& x) {
                     point* pts = kind == kSlab ? x.slab.slbpnt : x.polygon.plypnt;
                     bool* isln = kind == kSlab ? x.slab.slbisln : x.polygon.plyisln;
                     (kind == kSlab ? x.slab.slbnpnt : x.polygon.plynpnt) = 5;
@@ -215,7 +207,7 @@ protected:
             }
             case kBlock: {
                 const modmat m = Tilt(g);
-                e = Add(entBlk, [&](entity& x) {
+                e = AddEntity(entBlk, [&](entity& x) {
                     x.block.blkpnt[1] = Transformed(point{0, 0, 0}, m);
                     x.block.blkpnt[2] = Transformed(point{Rand(g, 80, 140), 0, 0}, m);
                     x.block.blkpnt[3] = Transformed(point{Rand(g, -20, 20), Rand(g, 80, 140), 0}, m);
@@ -224,13 +216,13 @@ protected:
                 break;
             }
             case kCylinder:
-                e = Add(entCyl, [&](entity& x) {
+                e = AddEntity(entCyl, [&](entity& x) {
                     x.cylinder = {24, r, Rand(g, 20, 60), 0, 2 * kPi, true};
                     x.Matrix = Tilt(g);
                 });
                 break;
             case kCone:
-                e = Add(entCon, [&](entity& x) {
+                e = AddEntity(entCon, [&](entity& x) {
                     x.cone = {24, r, {Rand(g, -10, 10), Rand(g, -10, 10), Rand(g, 30, 80)}, 0, 2 * kPi, true};
                     x.Matrix = Tilt(g);
                 });
@@ -280,7 +272,7 @@ protected:
                 break;
             default: {
                 // A polygon entity with a notch cut into one side, off the reference point.
-                entity e = Add(entPly, [](entity& x) {
+                entity e = AddEntity(entPly, [](entity& x) {
                     const point c[] = {{-4, -3, 0}, {5, -3, 0}, {5, 4, 0}, {1, 4, 0}, {0, 1, 0}, {-1, 4, 0}, {-4, 4, 0}};
                     x.polygon.plynpnt = 7;
                     for (int i = 1; i <= 7; ++i) x.polygon.plypnt[i] = c[i - 1], x.polygon.plyisln[i] = true;

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/operator.h"
 #include "shell/macro_state.h"
+#include "support/add_entity.h"
 
 namespace geometry_test {
 
@@ -58,11 +59,7 @@ protected:
     // An entity of the kind, filled by fill, added to the drawing.
     template <typename Fill>
     entity add(int kind, Fill fill) {
-        entity e{};
-        ent_init(e, kind);
-        fill(e);
-        ent_add(e);
-        return e;
+        return AddEntity(kind, fill);
     }
     entity addLine(point a, point b, int colour = 1) {
         return add(entLin, [&](entity& e) {
