@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -128,7 +129,7 @@ struct SessionTranscript {
 
 // Writes what the options ask for, each output whatever became of the others; false when
 // any failed, with the messages already given. Faces are read from the drawing as each
-// output needs them; the mesh is built once for all mesh formats.
+// output needs them; STL streams from the drawing, and one mesh serves OBJ and glB.
 bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, std::ostream& out, std::ostream& err,
                   bool skipEmptyExport) {
     bool all = true;
@@ -166,11 +167,12 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
     if (!exports.empty() && skipEmptyExport && countMadeFaces(h) == 0) exports.clear();
     const FaceSource faces = madeFaceSource(h);
     size_t meshExportsLeft = 0;
-    for (const auto& path : exports) meshExportsLeft += extensionOf(path) != ".dxf";
+    for (const auto& path : exports) meshExportsLeft += extensionOf(path) != ".dxf" && extensionOf(path) != ".stl";
     std::optional<Mesh> mesh;
     for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
             if (extensionOf(path) == ".dxf") return exportDxf(path, faces, error);
+            if (extensionOf(path) == ".stl") return exportStl(path, faces, error);
             if (!mesh) mesh = buildMesh(faces);
             const bool ok = exportMesh(path, *mesh, error);
             if (--meshExportsLeft == 0) mesh.reset();
@@ -197,6 +199,8 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
         if (!readWholeFile(o.script, text, error)) return err << "qelvane: " << o.script << ": " << error << "\n", exitBadInput;
         if (!parseScript(text, script, error)) return err << "qelvane: " << o.script << ": " << error << "\n", exitScriptFailed;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
     Setup setup;
     if (const int st = setup.prepare(o, err); st != exitDone) return st;
     platform::ScriptedOperator op;
@@ -224,8 +228,22 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     const std::string& shown = setup.host.menu().error;
     if (setup.host.added.size() == 0 && !shown.empty() && shown != session.greeting())
         err << "qelvane: nothing was made; the macro's error line: \"" << setup.host.menu().error << "\"\n";
+    const auto outputsStarted = Clock::now();
     bool written = writeOutputs(o, setup.host, transcript, out, err, summary != nullptr);
     written = reportSnapshots(setup, err) && written;
+    if (o.timing) {
+        const auto since = [](Clock::time_point from, Clock::time_point to) {
+            return std::chrono::duration<double>(to - from).count();
+        };
+        const size_t added = setup.host.added.size();
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "qelvane: timing: start and load %.3f s, session %.3f s (%zu entities added, %.0f a second), "
+                      "outputs %.3f s\n",
+                      since(started, t0), seconds, added, seconds > 0 ? added / seconds : 0.0,
+                      since(outputsStarted, Clock::now()));
+        err << line;
+    }
     return written ? exitDone : exitBadInput;
 }
 

@@ -13,6 +13,7 @@ struct SessionOptions {
     std::string save, exportPath, render, transcript, home, snapshots;
     std::string macro;       // the macro library; empty: defaultMacroPath()
     std::vector<std::string> moreExports;  // further exports of the same polygons (the demo's)
+    bool timing = false;     // run: say on stderr how long each step took
 };
 
 // What a session made, for the demo's summary.

@@ -16,17 +16,31 @@ double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z 
 
 // Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m;
 // drops repeated corners. false when what is left is degenerate.
+bool isIdentity(const modmat& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0 : 0.0)) return false;
+    return true;
+}
+
+bool near(const point& a, const point& b) {
+    const point d = sub(a, b);
+    return d.x * d.x + d.y * d.y + d.z * d.z < 1e-18;
+}
+
 template <class Flag>
 bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int n) {
     f.pts.clear();
     f.edges.clear();
+    const bool placed = !isIdentity(m);
     for (int i = 0; i < n; ++i) {
-        const point p = transformPoint(m, pts[i]);
-        if (!f.pts.empty() && len(sub(p, f.pts.back())) < 1e-9) continue;
+        // Unplaced corners as the product with the identity gives them (-0 becomes 0).
+        const point p = placed ? transformPoint(m, pts[i]) : point{pts[i].x + 0.0, pts[i].y + 0.0, pts[i].z + 0.0};
+        if (!f.pts.empty() && near(p, f.pts.back())) continue;
         f.pts.push_back(p);
         f.edges.push_back(flags[i] != 0);
     }
-    while (f.pts.size() > 1 && len(sub(f.pts.front(), f.pts.back())) < 1e-9) {
+    while (f.pts.size() > 1 && near(f.pts.front(), f.pts.back())) {
         f.pts.pop_back();
         f.edges.pop_back();
     }

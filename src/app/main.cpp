@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     CLI::App* runCmd = cli.add_subcommand("run", "Run the macro driven by a session script");
     addSessionOptions(runCmd, run);
     runCmd->add_option("--script", run.script, "The session script; none: start the macro and finish it");
+    runCmd->add_flag("--timing", run.timing, "Say on stderr how long loading, the session and the outputs took");
     CLI::App* shellCmd = cli.add_subcommand("shell", "Run the macro interactively in the terminal");
     addSessionOptions(shellCmd, shell);
     std::string demoOut = "demo";

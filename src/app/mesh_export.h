@@ -8,10 +8,10 @@
 
 namespace app {
 
-// The format by the file's extension: .obj, .stl or .glb. false with a reason naming the file.
-// Binary STL is written directly (the same bytes Assimp writes), the others through Assimp.
+// Binary STL in millimetres, streamed from the faces as the drawing holds them (no mesh).
+bool exportStl(const std::string& path, const FaceSource& faces, std::string& error);
+// The format by the file's extension: .obj, .stl or .glb, through Assimp. false with a reason
+// naming the file.
 bool exportMesh(const std::string& path, const Mesh& mesh, std::string& error);
-// Every format through Assimp, STL included.
-bool exportMeshWithAssimp(const std::string& path, const Mesh& mesh, std::string& error);
 
 }  // namespace app

@@ -40,6 +40,20 @@ void OutputFile::flush() {
     buffer_.clear();
 }
 
+void OutputFile::rewrite(size_t offset, std::string_view bytes) {
+    flush();
+    size_t done = 0;
+    while (ok() && done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = std::strerror(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
 bool OutputFile::commit(std::string& error, bool keep) {
     if (done_) return error = "already written", false;
     done_ = true;

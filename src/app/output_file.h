@@ -28,6 +28,9 @@ public:
         if (buffer_.size() >= kFlushAt) flush();
         buffer_.push_back(c);
     }
+    // Replaces bytes already written at offset (a header whose count is known only at the
+    // end); the file is always a regular one, so this works for streams too.
+    void rewrite(size_t offset, std::string_view bytes);
     // Writes what is left and renames the file into place (when keep is true; else removes
     // it). false with the system's reason in error.
     bool commit(std::string& error, bool keep = true);

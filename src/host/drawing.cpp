@@ -289,6 +289,16 @@ std::vector<attrib> Drawing::attributes(const lgl_addr& ent) const {
     return it == entityAttributes_.end() ? std::vector<attrib>{} : it->second;
 }
 
+size_t Drawing::nextAttributedSlot(size_t from) const {
+    // Keys of entity slots sort as the slots do (one page, offsets in slot order).
+    for (auto it = entityAttributes_.lower_bound(key(slotAddress(from))); it != entityAttributes_.end(); ++it) {
+        const lgl_addr a{static_cast<int32_t>(it->first >> 32), static_cast<int32_t>(it->first)};
+        if (a.page != addr_page::entity) break;  // later pages hold no entities
+        if (const long i = slotIndex(a); i >= 0 && !it->second.empty()) return static_cast<size_t>(i);
+    }
+    return slotCount();
+}
+
 void Drawing::addAttribute(const lgl_addr& ent, attrib& atr) {
     if (find(ent) < 0) return;
     atr.name[12] = '\0';

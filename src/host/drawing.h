@@ -102,6 +102,8 @@ public:
 
     // Attributes on entities and on the drawing, in the order they were added.
     std::vector<attrib> attributes(const lgl_addr& ent) const;
+    // The first slot at or after `from` whose entity carries attributes; none: slotCount().
+    size_t nextAttributedSlot(size_t from) const;
     void addAttribute(const lgl_addr& ent, attrib& atr);   // gives atr its address
     bool removeAttribute(const lgl_addr& ent, const char* name);
     std::vector<attrib> drawingAttributes() const;

@@ -64,6 +64,13 @@ size_t EntityStore::add(const entity& ent, int32_t owner, int32_t group) {
 void EntityStore::write(size_t i, const entity& ent) { storeFields(rec(i), i, ent, false); }
 
 uint32_t EntityStore::styleOf(const entity& ent) {
+    // Entities come in runs of one style: the one used last is tried first, field by field.
+    if (lastStyle_ < styles_.size()) {
+        const Style& l = styles_[lastStyle_];
+        if (std::bit_cast<uint64_t>(ent.spacing) == std::bit_cast<uint64_t>(l.spacing) && ent.lyr.page == l.lyr.page &&
+            ent.lyr.ofs == l.lyr.ofs && ent.color == l.color && ent.ltype == l.ltype && ent.Width == l.Width)
+            return lastStyle_;
+    }
     Style s;
     std::memset(&s, 0, sizeof s);
     s.spacing = ent.spacing;
@@ -71,10 +78,9 @@ uint32_t EntityStore::styleOf(const entity& ent) {
     s.color = ent.color;
     s.ltype = ent.ltype;
     s.Width = ent.Width;
-    if (!styles_.empty() && styles_.back() == s) return static_cast<uint32_t>(styles_.size() - 1);
     const auto [it, fresh] = styleIndex_.try_emplace(s, static_cast<uint32_t>(styles_.size()));
     if (fresh) styles_.push_back(s);
-    return it->second;
+    return lastStyle_ = it->second;
 }
 
 void EntityStore::storeMatrix(Record& r, const modmat& m) {

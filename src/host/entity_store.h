@@ -20,16 +20,15 @@
 
 namespace host {
 
-// Elements in chunks that never move: chunk k holds min(First << k, Cap) slots. An
-// allocation of n <= First elements is contiguous; its offset counts every slot of the
-// chunks before it, used or not, so an offset finds its chunk by arithmetic. Chunks of
-// 2 MB and more are laid on huge pages where the system allows.
+// Elements in chunks that never move: a small first chunk of First slots, then chunks of Cap
+// slots, so a small drawing stays small and a large one fills whole big chunks (laid on huge
+// pages where the system allows) from early on. An allocation of n <= First elements is
+// contiguous; its offset counts every slot of the chunks before it, used or not, so an
+// offset finds its chunk by arithmetic.
 template <class T, uint32_t Cap, uint32_t First>
 class ChunkPool {
     static_assert(std::is_trivially_copyable_v<T>);
     static_assert(std::has_single_bit(First) && std::has_single_bit(Cap) && First <= Cap);
-    static constexpr uint32_t growing = std::countr_zero(Cap / First);  // chunks before Cap
-    static constexpr uint64_t grownAt = uint64_t{First} * ((uint64_t{1} << growing) - 1);
 
 public:
     ChunkPool() = default;
@@ -57,10 +56,9 @@ public:
     }
     T* at(uint32_t off) { return const_cast<T*>(static_cast<const ChunkPool*>(this)->at(off)); }
     const T* at(uint32_t off) const {
-        size_t k;
-        if (off < grownAt) k = static_cast<size_t>(std::bit_width(off / First + 1) - 1);
-        else k = growing + static_cast<size_t>((off - grownAt) / Cap);
-        return chunks_[k].get() + (off - startOf(k));
+        if (off < First) return chunks_[0].get() + off;
+        const uint64_t rest = off - First;
+        return chunks_[1 + rest / Cap].get() + rest % Cap;
     }
     // Calls f(offset, element) for the first n slots, chunk by chunk (offset = index when
     // every allocation is of one element).
@@ -90,10 +88,8 @@ private:
         const size_t bytes = size_t{n} * sizeof(T);
         return Chunk(static_cast<T*>(allocateLarge(bytes)), Free{bytes});
     }
-    static uint32_t capOf(size_t k) { return k < growing ? First << k : Cap; }
-    static uint64_t startOf(size_t k) {
-        return k < growing ? uint64_t{First} * ((uint64_t{1} << k) - 1) : grownAt + uint64_t{Cap} * (k - growing);
-    }
+    static uint32_t capOf(size_t k) { return k == 0 ? First : Cap; }
+    static uint64_t startOf(size_t k) { return k == 0 ? 0 : First + uint64_t{Cap} * (k - 1); }
     std::vector<Chunk> chunks_;
     uint32_t used_ = 0;  // of the last chunk
 };
@@ -187,6 +183,7 @@ private:
     ChunkPool<modmat, 1024, 8> matrices_;
     std::vector<Style> styles_;
     std::unordered_map<Style, uint32_t, StyleHash> styleIndex_;
+    uint32_t lastStyle_ = 0;  // the style given last (when there is one)
     std::map<size_t, int32_t> oddCounts_;     // point counts outside 0..maxpoly, as given
     size_t size_ = 0;
 };

@@ -8,7 +8,9 @@ namespace host {
 namespace {
 
 bool all(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), numberInRange);
+    bool ok = true;
+    for (double v : values) ok &= numberInRange(v);
+    return ok;
 }
 
 bool points(const point* p, int32_t count, int32_t most) {

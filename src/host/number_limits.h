@@ -20,7 +20,8 @@ constexpr size_t largestPolyline = 1000000;
 constexpr size_t largestExploded = 1000000;
 constexpr size_t largestSymbol = 10000;
 
-inline bool numberInRange(double v) { return std::isfinite(v) && std::fabs(v) <= largestNumber; }
+// NaN compares false and an infinity is beyond the largest number, so one comparison does.
+inline bool numberInRange(double v) { return std::fabs(v) <= largestNumber; }
 inline bool pointInRange(const point& p) { return numberInRange(p.x) && numberInRange(p.y) && numberInRange(p.z); }
 
 // Every number of the entity: spacing, Matrix and its kind's own fields.

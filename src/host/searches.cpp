@@ -136,7 +136,11 @@ bool ent_next(mode_type& mode, lgl_addr& addr) {
     if (mode.scope == 0 && mode.cursor != INT32_MAX) {
         // The drawing: walk the slots on from the cursor (the slot of the last entity
         // delivered), so a walk costs one pass and erasing during it skips nothing.
-        for (size_t i = static_cast<size_t>(mode.cursor + 1); i < d.slotCount(); ++i) {
+        // With an attribute filter only the entities carrying attributes are visited.
+        const bool byAttribute = mode.atrName[0] != '\0';
+        const size_t from = static_cast<size_t>(mode.cursor + 1);
+        for (size_t i = byAttribute ? d.nextAttributedSlot(from) : from; i < d.slotCount();
+             i = byAttribute ? d.nextAttributedSlot(i + 1) : i + 1) {
             const lgl_addr a = host::Drawing::slotAddress(i);
             if (d.ownerOf(a) == 0 && deliver(a, static_cast<long>(i))) return true;
         }

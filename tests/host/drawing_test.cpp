@@ -119,6 +119,31 @@ TEST_F(Drawing, SearchFiltersCombine) {
     auto marked = walk(m);
     ASSERT_EQ(marked.size(), 1u);
     EXPECT_TRUE(same(marked[0], far.addr));
+
+    // Only entities carrying the name are met, in drawing order, from either side of the
+    // one found first; an erased one and one of another name are passed over.
+    entity later = line({20, 0, 0}, {30, 0, 0});
+    entity gone = line({40, 0, 0}, {50, 0, 0});
+    for (entity* e : {&later, &a, &gone}) {
+        atr_init(at, atr_int);
+        std::strcpy(at.name, "MARK");
+        atr_add2ent(*e, at);
+    }
+    atr_init(at, atr_int);
+    std::strcpy(at.name, "Other");
+    atr_add2ent(arc, at);
+    ent_del(gone);
+    mode_init1(m);
+    mode_atr(m, "mark");
+    marked = walk(m);
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_TRUE(same(marked[0], a.addr));
+    EXPECT_TRUE(same(marked[1], far.addr));
+    EXPECT_TRUE(same(marked[2], later.addr));
+    mode_init1(m);
+    mode_atr(m, "mark");
+    mode_enttype(m, entArc);
+    EXPECT_TRUE(walk(m).empty()) << "the attribute and the kind must both match";
 }
 
 TEST_F(Drawing, WalkSurvivesErasingAsItGoes) {

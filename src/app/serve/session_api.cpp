@@ -305,7 +305,9 @@ Reply getDownload(SessionWorker& w, const std::string& what, const std::string& 
         if (faces.empty()) return Reply::error(409, "the macro has made no faces yet");
         const std::string path = (std::filesystem::path(tempDir) / ("download." + what)).string();
         std::string error;
-        const bool ok = what == "dxf" ? exportDxf(path, faces, error) : exportMesh(path, buildMesh(faces), error);
+        const bool ok = what == "dxf"   ? exportDxf(path, faces, error)
+                        : what == "stl" ? exportStl(path, listedFaces(faces), error)
+                                        : exportMesh(path, buildMesh(faces), error);
         if (!ok || !readWholeFile(path, r.body, error)) return Reply::error(500, error);
         std::error_code ec;
         std::filesystem::remove(path, ec);

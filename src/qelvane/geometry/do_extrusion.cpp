@@ -58,7 +58,7 @@ void QelvanePath(EntPntArr record) {
 
     AddStations(path);
 
-    std::vector<tMatArray> frames;
+    StationFrames frames;
     if (!SectionFrames(path, frames)) {
         NoticeDoubleBack();
         return;

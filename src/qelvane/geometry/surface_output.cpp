@@ -164,7 +164,7 @@ void ReversePolygon(entity& ent) {
     for (int j = 1, k = n - 1; j < k; ++j, --k) std::swap(f[j], f[k]);
 }
 
-void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
+void SweepOutline(const SweepPath& path, const StationFrames& frames,
                   const PreparedOutline& outline, SurfaceWork& w) {
     const MacroState& ms0 = ms();
     const int n = static_cast<int>(path.stations.size());
@@ -192,13 +192,13 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
     const point firstStep = sub(path.stations[1].p, path.stations[0].p);
     const point along{firstStep.x, firstStep.y, 0};
     const point up{0, 0, path.zh - path.zb};
-    const bool railIn = SectionRunsInward(outline, frames[0][frRail], along) != mirrored;
-    const bool upperIn = SectionRunsInward(outline, frames[0][frUpperRail], along) != mirrored;
+    const bool railIn = SectionRunsInward(outline, frames.at(0, frRail), along) != mirrored;
+    const bool upperIn = SectionRunsInward(outline, frames.at(0, frUpperRail), along) != mirrored;
     const bool slopeIn =
-        slope && SectionRunsInward(outline, frames[0][frSlope], point{along.x, along.y, slopeLevel(1) - slopeLevel(0)}) !=
+        slope && SectionRunsInward(outline, frames.at(0, frSlope), point{along.x, along.y, slopeLevel(1) - slopeLevel(0)}) !=
                      mirrored;
-    const bool startPostIn = verticals && SectionRunsInward(outline, frames[0][frStartPost], up) != mirrored;
-    const bool endPostIn = verticals && SectionRunsInward(outline, frames[0][frEndPost], up) != mirrored;
+    const bool startPostIn = verticals && SectionRunsInward(outline, frames.at(0, frStartPost), up) != mirrored;
+    const bool endPostIn = verticals && SectionRunsInward(outline, frames.at(0, frEndPost), up) != mirrored;
 
     for (auto* v : {&w.base0, &w.base1, &w.height0, &w.height1, &w.slope0, &w.slope1, &w.postStartLow,
                     &w.postStartHigh, &w.postEndLow, &w.postEndHigh})
@@ -219,8 +219,6 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
 
         const point& s0 = path.stations[i].p;
         const point& s1 = path.stations[i + 1].p;
-        const tMatArray& F0 = frames[i];
-        const tMatArray& F1 = frames[i + 1];
         const bool postStart = PostAtStart(path, i);
         const bool postEnd = PostAtEnd(path, i);
         const point ahead{s1.x - s0.x, s1.y - s0.y, 0};
@@ -232,8 +230,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
 
         // Posts: the section laid flat by the post frames, from zb up to zh.
         if (postStart) {
-            placeSection(w.postStartLow, s0, path.zb, q, F0[frStartPost]);
-            placeSection(w.postStartHigh, s0, path.zh, q, F0[frStartPost]);
+            placeSection(w.postStartLow, s0, path.zb, q, frames.at(i, frStartPost));
+            placeSection(w.postStartHigh, s0, path.zh, q, frames.at(i, frStartPost));
             if (startCap) {
                 if (atBase) w.caps[capBaseStart].polygon.plynpnt = 0;
                 else fillCap(w, capBaseStart, w.postStartLow, nullptr, neg(up));
@@ -242,8 +240,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             }
         }
         if (postEnd) {
-            placeSection(w.postEndLow, s1, path.zb, q, F1[frEndPost]);
-            placeSection(w.postEndHigh, s1, path.zh, q, F1[frEndPost]);
+            placeSection(w.postEndLow, s1, path.zb, q, frames.at(i + 1, frEndPost));
+            placeSection(w.postEndHigh, s1, path.zh, q, frames.at(i + 1, frEndPost));
             if (endCap) {
                 if (atBase) w.caps[capBaseEnd].polygon.plynpnt = 0;
                 else fillCap(w, capBaseEnd, w.postEndLow, nullptr, neg(up));
@@ -254,8 +252,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
 
         if (baseGroup) {
             if (reuse) std::swap(w.base0, w.base1);
-            else placeSection(w.base0, s0, path.zb, q, F0[frRail]);
-            placeSection(w.base1, s1, path.zb, q, F1[frRail]);
+            else placeSection(w.base0, s0, path.zb, q, frames.at(i, frRail));
+            placeSection(w.base1, s1, path.zb, q, frames.at(i + 1, frRail));
             if (postStart) shareCorners(w.base0, w.postStartLow);
             if (postEnd) shareCorners(w.base1, w.postEndLow);
             if (startCap && !postStart) fillCap(w, capBaseStart, w.base0, &vis, behind);
@@ -269,8 +267,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
             const double z0 = onRail2 ? r0.z : path.zh;
             const double z1 = onRail2 ? r1.z : path.zh;
             if (reuse) std::swap(w.height0, w.height1);
-            else placeSection(w.height0, r0, z0, q, F0[frUpperRail]);
-            placeSection(w.height1, r1, z1, q, F1[frUpperRail]);
+            else placeSection(w.height0, r0, z0, q, frames.at(i, frUpperRail));
+            placeSection(w.height1, r1, z1, q, frames.at(i + 1, frUpperRail));
             if (postStart) shareCorners(w.height0, w.postStartHigh);
             if (postEnd) shareCorners(w.height1, w.postEndHigh);
             if (startCap && !postStart) fillCap(w, capHeightStart, w.height0, &vis, behind);
@@ -281,8 +279,8 @@ void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
         if (slope) {
             const double z0 = slopeLevel(i), z1 = slopeLevel(i + 1);
             if (reuse) std::swap(w.slope0, w.slope1);
-            else placeSection(w.slope0, s0, z0, q, F0[frSlope]);
-            placeSection(w.slope1, s1, z1, q, F1[frSlope]);
+            else placeSection(w.slope0, s0, z0, q, frames.at(i, frSlope));
+            placeSection(w.slope1, s1, z1, q, frames.at(i + 1, frSlope));
             const point climb{ahead.x, ahead.y, z1 - z0};
             if (startCap) fillCap(w, capBaseStart, w.slope0, nullptr, neg(climb));
             if (endCap) fillCap(w, capBaseEnd, w.slope1, nullptr, climb);

@@ -23,7 +23,7 @@ struct SurfaceWork {
 };
 
 // Sweeps one prepared outline along the path with the station frames.
-void SweepOutline(const SweepPath& path, const std::vector<tMatArray>& frames,
+void SweepOutline(const SweepPath& path, const StationFrames& frames,
                   const PreparedOutline& outline, SurfaceWork& work);
 
 // Adds the face c1 c2 c3 c4 (run c1 c4 c3 c2 when reversed) and draws it. A face without

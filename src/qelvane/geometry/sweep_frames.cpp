@@ -108,34 +108,50 @@ SectionPlacement enlarged(const SweepPath& path, int i, bool verticalsShortcut) 
 
 }  // namespace
 
-void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs,
-                 std::vector<tMatArray>& frames) {
+void StationFrames::reset(int stations, const std::array<bool, 5>& used, bool upperIsRail) {
+    perStation_ = 0;
+    for (int k = 0; k < 5; ++k) {
+        if (k == frUpperRail && upperIsRail) slot_[k] = slot_[frRail];
+        else slot_[k] = used[k] || k == frRail ? static_cast<int>(perStation_++) : -1;
+    }
+    stations_ = static_cast<size_t>(std::max(stations, 0));
+    modmat one;
+    setident(one);
+    frames_.assign(stations_ * perStation_, one);
+}
+
+const modmat& StationFrames::at(size_t station, FrameKind k) const {
+    static const modmat one = [] {
+        modmat m;
+        setident(m);
+        return m;
+    }();
+    return slot_[k] < 0 ? one : frames_[station * perStation_ + slot_[k]];
+}
+
+void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs, StationFrames& frames) {
     const int n = static_cast<int>(path.stations.size());
     const uint8_t f = path.flags;
     const bool verticals = (f & zVerticals) != 0;
     const bool atBase = (f & zAtBase) != 0;
     const bool atHeight = (f & zAtHeight) != 0;
     const bool slope = HasSlope(f);
-    frames.resize(n);
+    frames.reset(n, {true, atHeight, verticals, verticals, slope}, !verticals);
     for (int i = 0; i < n; ++i) {
         const double twist = path.twisting ? path.stations[i].twist : 0;
-        tMatArray& F = frames[i];
-        for (modmat& m : F) setident(m);
 
         SectionPlacement rail = enlarged(path, i, true);
         rail.twist = twist;
         rail.mitre = dirs[i].mitre;
         rail.dir = dirs[i].dir;
-        F[frRail] = SectionFrame(rail);
+        frames.at(i, frRail) = SectionFrame(rail);
 
-        if (!verticals) {
-            F[frUpperRail] = F[frRail];
-        } else if (atHeight) {
+        if (verticals && atHeight) {
             SectionPlacement upper = rail;
             // Upside down, so that in a frame of base rail, height rail and posts the
             // profile's up direction faces the inside.
             if (atBase) upper.tilt = kPi;
-            F[frUpperRail] = SectionFrame(upper);
+            frames.at(i, frUpperRail) = SectionFrame(upper);
         }
 
         if (verticals) {
@@ -143,9 +159,9 @@ void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dir
             post.dir = dirs[i].dir;
             const double lay = atHeight && !atBase ? -kPi / 2 : atBase ? kPi / 2 : 0;
             post.tilt = lay;
-            F[frStartPost] = SectionFrame(post);
+            frames.at(i, frStartPost) = SectionFrame(post);
             post.tilt = -lay;
-            F[frEndPost] = SectionFrame(post);
+            frames.at(i, frEndPost) = SectionFrame(post);
         }
 
         if (slope) {
@@ -160,12 +176,12 @@ void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dir
                 // Vertical section made taller so its thickness square to the slope holds.
                 s.rise = 1 / std::cos(path.slopeAngle);
             }
-            F[frSlope] = SectionFrame(s);
+            frames.at(i, frSlope) = SectionFrame(s);
         }
     }
 }
 
-bool SectionFrames(const SweepPath& path, std::vector<tMatArray>& frames) {
+bool SectionFrames(const SweepPath& path, StationFrames& frames) {
     std::vector<StationDirection> dirs;
     if (!StationDirections(path, dirs)) return false;
     BuildFrames(path, dirs, frames);
@@ -210,16 +226,15 @@ bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const po
     return a.x * travel.x + a.y * travel.y + a.z * travel.z > 0;
 }
 
-bool SeamDiffers(const SweepPath& path, const std::vector<tMatArray>& frames, const PreparedOutline& outline,
-                 FrameKind kind) {
+bool SeamDiffers(const SweepPath& path, const StationFrames& frames, const PreparedOutline& outline, FrameKind kind) {
     const size_t n = frames.size();
     if (!path.closedFlat || n < 2) return false;
     const size_t m = outline.points.size();
     std::vector<point> first(m), last(m);
     bool same = true;
     for (size_t k = 0; k < m; ++k) {
-        xformpt(outline.points[k], frames[0][kind], first[k]);
-        xformpt(outline.points[k], frames[n - 1][kind], last[k]);
+        xformpt(outline.points[k], frames.at(0, kind), first[k]);
+        xformpt(outline.points[k], frames.at(n - 1, kind), last[k]);
         same = same && PointsEqual(first[k], last[k], true);
     }
     if (same) return false;

@@ -1,9 +1,10 @@
-// Section frames of a sweep: the direction and mitre at every station, the five frames
-// (tMatArray) that place a profile point there, and the preparation of the outlines.
+// Section frames of a sweep: the direction and mitre at every station, the frames of each
+// kind of face that place a profile point there, and the preparation of the outlines.
 // Local frame: X is the direction of travel, Y across the path, Z up.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "geometry/common_types.h"
@@ -11,7 +12,24 @@
 #include "host/records.h"
 
 enum FrameKind { frRail = 0, frUpperRail = 1, frStartPost = 2, frEndPost = 3, frSlope = 4 };
-using tMatArray = std::array<modmat, 5>;
+
+// The frames of every station, kept only for the kinds of face the sweep makes; a kind the
+// sweep does not make reads as the identity, and an upper rail that is the rail itself is
+// the rail's frame.
+class StationFrames {
+public:
+    // Room for `stations` stations of the kinds in use; the frames are the identity.
+    void reset(int stations, const std::array<bool, 5>& used, bool upperIsRail);
+    std::size_t size() const { return stations_; }
+    bool stores(FrameKind k) const { return slot_[k] >= 0; }
+    modmat& at(std::size_t station, FrameKind k) { return frames_[station * perStation_ + slot_[k]]; }
+    const modmat& at(std::size_t station, FrameKind k) const;
+
+private:
+    std::array<int, 5> slot_{};  // -1: not kept
+    std::size_t perStation_ = 0, stations_ = 0;
+    std::vector<modmat> frames_;
+};
 
 struct StationDirection {
     double dir = 0;     // plan angle of the section's local X
@@ -38,14 +56,13 @@ modmat SectionFrame(const SectionPlacement& s);
 // A frame made with no enlargement, enlarged (the first step, so the rest stands).
 modmat Enlarged(const modmat& frame, double across, double up);
 
-// The five frames of every station (the post and slope frames only where they apply), with
-// the station's enlargement (profile factor and start/end factors) built in.
-void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs,
-                 std::vector<tMatArray>& frames);
+// The frames of every station (the upper rail, post and slope frames only where they
+// apply), with the station's enlargement (profile factor and start/end factors) built in.
+void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs, StationFrames& frames);
 
 // The frames stage of a sweep: directions, mitres and the frames of every station; false
 // when the path doubles back on itself.
-bool SectionFrames(const SweepPath& path, std::vector<tMatArray>& frames);
+bool SectionFrames(const SweepPath& path, StationFrames& frames);
 
 // (station.x, station.y, z) + F(q).
 point PlaceSectionPoint(const point& station, double z, const point& q, const modmat& F);
@@ -66,8 +83,7 @@ bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const po
 
 // Whether a closed path's sections at its first and last station differ (enlargement, a
 // twist of no whole turns): its seam is then treated as an open path's ends.
-bool SeamDiffers(const SweepPath& path, const std::vector<tMatArray>& frames, const PreparedOutline& outline,
-                 FrameKind kind);
+bool SeamDiffers(const SweepPath& path, const StationFrames& frames, const PreparedOutline& outline, FrameKind kind);
 
 // Shows the double-back notice unless this run has shown it already.
 void NoticeDoubleBack();
