@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <set>
 
 #include "app/entity_json.h"
 #include "app/file_io.h"
+#include "app/output_file.h"
 #include "host/number_limits.h"
 #include "host/settings_records.h"
 
@@ -131,7 +136,8 @@ bool readLayers(const Json& a, host::Drawing& d, std::string& error) {
     return true;
 }
 
-bool readDrawing(const Json& doc, host::Host& h, std::string& error, std::vector<std::string>& notes) {
+// Everything of a document but its entities.
+bool readHead(const Json& doc, host::Host& h, std::string& error, std::vector<std::string>& notes) {
     static const std::set<std::string> keys{"format", "version", "settings", "layers", "currentLayer",
                                             "attributes", "entities"};
     if (!doc.is_object()) return error = "expected a JSON object", false;
@@ -160,63 +166,117 @@ bool readDrawing(const Json& doc, host::Host& h, std::string& error, std::vector
             d.addDrawingAttribute(atr);
         }
     }
-    if (doc.contains("entities")) {
-        const Json& a = doc["entities"];
-        if (!a.is_array()) return error = "key \"entities\": expected an array", false;
-        // Each entity goes straight into the drawing's store as it is read; one record is
-        // reused. The drawing is a fresh one until the end, so a bad entity leaves no half
-        // drawing behind it.
-        EntityRecord rec;
-        int32_t lastGroup = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            std::string why;
-            if (!entityFromJson(a[i], rec, why)) return error = "entity " + std::to_string(i) + ": " + why, false;
-            lgl_addr layer = d.currentLayer();
-            if (!rec.layer.empty()) {
-                layer = d.layerByName(rec.layer);
+    if (doc.contains("entities") && !doc["entities"].is_array()) return error = "key \"entities\": expected an array", false;
+    return true;
+}
+
+// The entities of a document, each put straight into the drawing's store as it is read (one
+// record reused). A file may list its entities before its layers, so an entity's layer is
+// noted by name, in runs, and given once the layers are known.
+class EntityLoader {
+public:
+    explicit EntityLoader(host::Drawing& d) : d_(d) {}
+
+    // Entity number `count()`; a bad one ends the loading (the rest are only counted).
+    void add(const Json& e) {
+        const size_t i = count_++;
+        if (!error_.empty()) return;
+        std::string why;
+        if (!entityFromJson(e, rec_, why)) {
+            error_ = "entity " + std::to_string(i) + ": " + why;
+            failedAt_ = i;
+            return;
+        }
+        rec_.ent.lyr = d_.currentLayer();
+        // Entities of one group in the file stay together; a new group number closes the last.
+        if (rec_.group != 0 && lastGroup_ != 0 && rec_.group != lastGroup_) d_.closeGroup();
+        const lgl_addr addr = d_.add(rec_.ent);
+        // An entity the file gives no group number is in no group.
+        d_.setGroup(addr, rec_.group);
+        if (rec_.group != 0) lastGroup_ = rec_.group;
+        if (rec_.ent.enttype == entPln) d_.setVertices(addr, rec_.vertices);
+        for (auto& atr : rec_.attributes) d_.addAttribute(addr, atr);
+        if (runs_.empty() || runs_.back().layer != rec_.layer) runs_.push_back({rec_.layer, addr, i, 0});
+        ++runs_.back().count;
+    }
+
+    // Gives the entities their layers (those without one the current layer, as the head set
+    // it) and closes their group; false with the first entity's error.
+    bool finish(std::string& error) {
+        for (const Run& r : runs_) {
+            if (r.first >= failedAt_) break;
+            lgl_addr layer = d_.currentLayer();
+            if (!r.layer.empty()) {
+                layer = d_.layerByName(r.layer);
                 if (layer.page == 0 && layer.ofs == 0)
-                    return error = "entity " + std::to_string(i) + ": key \"layer\": layer \"" + rec.layer +
+                    return error = "entity " + std::to_string(r.first) + ": key \"layer\": layer \"" + r.layer +
                                    "\" is not in \"layers\"",
                            false;
             }
-            rec.ent.lyr = layer;
-            // Entities of one group in the file stay together; a new group number closes the last.
-            if (rec.group != 0 && lastGroup != 0 && rec.group != lastGroup) d.closeGroup();
-            const lgl_addr addr = d.add(rec.ent);
-            // An entity the file gives no group number is in no group.
-            d.setGroup(addr, rec.group);
-            if (rec.group != 0) lastGroup = rec.group;
-            if (rec.ent.enttype == entPln) d.setVertices(addr, rec.vertices);
-            for (auto& atr : rec.attributes) d.addAttribute(addr, atr);
+            for (size_t k = 0; k < r.count; ++k) d_.setLayer(lgl_addr{r.addr.page, r.addr.ofs + int32_t(k)}, layer);
         }
+        if (!error_.empty()) return error = error_, false;
         // What the macro adds next forms a group of its own.
-        if (!a.empty()) d.closeGroup();
+        if (count_ > 0) d_.closeGroup();
+        return true;
     }
-    return true;
-}
+
+private:
+    struct Run {  // entities first.. of one layer name, at addresses addr..
+        std::string layer;
+        lgl_addr addr;
+        size_t first, count;
+    };
+    host::Drawing& d_;
+    EntityRecord rec_;
+    int32_t lastGroup_ = 0;
+    size_t count_ = 0, failedAt_ = SIZE_MAX;
+    std::string error_;
+    std::vector<Run> runs_;
+};
+
+// Settings and the drawing are read into fresh ones and taken only when all is well.
+class FreshHost {
+public:
+    explicit FreshHost(host::Host& h) : h_(h) {
+        std::copy_n(h.globalSettings(), 2048, fresh.globalSettings());
+        std::copy_n(h.savedSettings(), 2048, fresh.savedSettings());
+        fresh.layerSearch = h.layerSearch;
+        fresh.missDistance = h.missDistance;
+        fresh.drawing() = h.drawing();
+    }
+    void keep() {
+        std::copy_n(fresh.globalSettings(), 2048, h_.globalSettings());
+        std::copy_n(fresh.savedSettings(), 2048, h_.savedSettings());
+        h_.layerSearch = fresh.layerSearch;
+        h_.missDistance = fresh.missDistance;
+        h_.drawing() = std::move(fresh.drawing());
+    }
+    host::Host fresh;
+
+private:
+    host::Host& h_;
+};
 
 }  // namespace
 
 bool drawingFromJson(const Json& doc, host::Host& h, std::string& error, std::vector<std::string>* notes) {
-    // Settings and the drawing are read into fresh ones and taken only when all is well.
-    host::Host fresh;
-    std::copy_n(h.globalSettings(), 2048, fresh.globalSettings());
-    std::copy_n(h.savedSettings(), 2048, fresh.savedSettings());
-    fresh.layerSearch = h.layerSearch;
-    fresh.missDistance = h.missDistance;
-    fresh.drawing() = h.drawing();
+    FreshHost f(h);
     std::vector<std::string> said;
-    if (!readDrawing(doc, fresh, error, said)) return false;
+    if (!readHead(doc, f.fresh, error, said)) return false;
+    EntityLoader entities(f.fresh.drawing());
+    if (doc.contains("entities"))
+        for (const Json& e : doc["entities"]) entities.add(e);
+    if (!entities.finish(error)) return false;
     if (notes) *notes = said;
-    std::copy_n(fresh.globalSettings(), 2048, h.globalSettings());
-    std::copy_n(fresh.savedSettings(), 2048, h.savedSettings());
-    h.layerSearch = fresh.layerSearch;
-    h.missDistance = fresh.missDistance;
-    h.drawing() = std::move(fresh.drawing());
+    f.keep();
     return true;
 }
 
-Json drawingToJson(host::Host& h) {
+namespace {
+
+// The drawing without its entities (an empty list in their place).
+Json drawingHead(host::Host& h) {
     host::Drawing& d = h.drawing();
     Json doc{{"format", "qelvane-drawing"}, {"version", 1}, {"settings", writeSettings(h)}};
     Json layers = Json::array();
@@ -227,32 +287,84 @@ Json drawingToJson(host::Host& h) {
     Json atrs = Json::array();
     for (const auto& atr : d.drawingAttributes()) atrs.push_back(attributeToJson(atr));
     doc["attributes"] = atrs;
-    Json ents = Json::array();
+    doc["entities"] = Json::array();
+    return doc;
+}
+
+// Calls f(json) for each entity of the drawing in order, one at a time.
+template <class F>
+void eachEntityJson(host::Host& h, F&& f) {
+    host::Drawing& d = h.drawing();
+    EntityRecord rec;
     for (const auto& addr : d.addresses()) {
-        EntityRecord rec;
         if (!d.get(addr, rec.ent)) continue;
         rec.layer = layerName(d, rec.ent.lyr);
         rec.group = d.groupOf(addr);
         rec.attributes = d.attributes(addr);
+        rec.vertices.clear();
         if (rec.ent.enttype == entPln) rec.vertices = d.vertices(addr);
-        ents.push_back(entityToJson(rec));
+        f(entityToJson(rec));
     }
-    doc["entities"] = ents;
+}
+
+std::string dumped(const Json& j) {
+    // Text that is not UTF-8 is written with U+FFFD in its place rather than abort the save.
+    return j.dump(1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Json drawingToJson(host::Host& h) {
+    Json doc = drawingHead(h);
+    eachEntityJson(h, [&](Json e) { doc["entities"].push_back(std::move(e)); });
     return doc;
 }
 
 bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* notes) {
-    std::string text, why;
-    if (!readWholeFile(path, text, why)) return error = path + ": " + why, false;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return error = path + ": is a folder", false;
+    std::ifstream in;
+    std::vector<char> buffer(size_t{1} << 20);
+    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    in.open(path, std::ios::binary);
+    if (!in) return error = path + ": " + std::strerror(errno), false;
     try {
+        // One pass: each entity goes to the drawing as soon as it is read and is dropped
+        // from the document, which keeps only the rest.
+        FreshHost f(h);
+        EntityLoader entities(f.fresh.drawing());
+        bool inList = false, listSeen = false, twice = false;
+        const auto each = [&](int depth, Json::parse_event_t event, Json& parsed) {
+            using E = Json::parse_event_t;
+            if (depth == 1 && event == E::key && parsed == "entities") {
+                twice = twice || listSeen;
+                listSeen = true;
+                inList = true;
+                return true;
+            }
+            if (!inList) return true;
+            if (depth == 1 && (event == E::array_end || event == E::value)) {
+                inList = false;  // the list ends (or was no list)
+                return true;
+            }
+            if (depth == 2 && (event == E::value || event == E::object_end || event == E::array_end)) {
+                entities.add(parsed);
+                return false;
+            }
+            return true;
+        };
         Json doc;
         try {
-            doc = Json::parse(text);
+            doc = Json::parse(in, each);
         } catch (const Json::exception& e) {
             return error = path + ": not valid JSON (" + e.what() + ")", false;
         }
-        text = std::string();
-        if (!drawingFromJson(doc, h, why, notes)) return error = path + ": " + why, false;
+        if (in.bad()) return error = path + ": read error", false;
+        if (twice) return error = path + ": key \"entities\" given twice", false;
+        std::vector<std::string> said;
+        if (!readHead(doc, f.fresh, error, said) || !entities.finish(error)) return error = path + ": " + error, false;
+        if (notes) *notes = said;
+        f.keep();
     } catch (const std::bad_alloc&) {
         return error = path + ": too large to load in the memory available", false;
     }
@@ -260,10 +372,34 @@ bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error,
 }
 
 bool saveDrawingFile(const std::string& path, host::Host& h, std::string& error) {
+    // The text is the whole document's, one space a level, written as it is made: the head,
+    // then each entity on its own, indented to its place in the list.
+    const std::string head = dumped(drawingHead(h)) + "\n";
+    const std::string list = "\n \"entities\": [";
+    const size_t at = head.find(list + "]");
+    if (at == std::string::npos) return error = path + ": could not lay out the drawing", false;
+    OutputFile out(path);
+    out.write(std::string_view(head).substr(0, at + list.size()));
+    bool first = true;
+    eachEntityJson(h, [&](const Json& e) {
+        out.write(first ? "\n  " : ",\n  ");
+        first = false;
+        const std::string text = dumped(e);
+        for (size_t from = 0;;) {
+            const size_t nl = text.find('\n', from);
+            if (nl == std::string::npos) {
+                out.write(std::string_view(text).substr(from));
+                break;
+            }
+            out.write(std::string_view(text).substr(from, nl + 1 - from));
+            out.write("  ");
+            from = nl + 1;
+        }
+    });
+    if (!first) out.write("\n ");
+    out.write(std::string_view(head).substr(at + list.size()));
     std::string why;
-    // Text that is not UTF-8 is written with U+FFFD in its place rather than abort the save.
-    const std::string text = drawingToJson(h).dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
-    if (!writeFileAtomic(path, text, why)) return error = path + ": " + why, false;
+    if (!out.commit(why)) return error = path + ": " + why, false;
     return true;
 }
 

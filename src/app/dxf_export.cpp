@@ -29,9 +29,9 @@ void coord(const DL_Writer& w, int gc, const point& p) {
     w.coord(gc, p.x * kInchesPerUnit, p.y * kInchesPerUnit, p.z * kInchesPerUnit);
 }
 
-void writeFace3(const DL_Writer& w, const Face& f) {
+void writeFace3(const DL_Writer& w, const Face& f, const std::string& layer) {
     w.dxfString(0, "3DFACE");
-    w.dxfString(8, layerOf(f));
+    w.dxfString(8, layer);
     w.dxfInt(62, aciColor(f));
     const size_t n = f.pts.size();
     int hidden = 0;
@@ -44,11 +44,11 @@ void writeFace3(const DL_Writer& w, const Face& f) {
     w.dxfInt(70, hidden);
 }
 
-void writePolyface(const DL_Writer& w, const Face& f) {
+void writePolyface(const DL_Writer& w, const Face& f, const std::string& layer) {
     const auto tris = triangulate(f.pts);
     const int n = static_cast<int>(f.pts.size());
     w.dxfString(0, "POLYLINE");
-    w.dxfString(8, layerOf(f));
+    w.dxfString(8, layer);
     w.dxfInt(62, aciColor(f));
     w.dxfInt(66, 1);
     w.coord(10, 0, 0, 0);
@@ -57,13 +57,13 @@ void writePolyface(const DL_Writer& w, const Face& f) {
     w.dxfInt(72, static_cast<int>(tris.size()));
     for (const point& p : f.pts) {
         w.dxfString(0, "VERTEX");
-        w.dxfString(8, layerOf(f));
+        w.dxfString(8, layer);
         coord(w, 10, p);
         w.dxfInt(70, 192);
     }
     for (const auto& t : tris) {
         w.dxfString(0, "VERTEX");
-        w.dxfString(8, layerOf(f));
+        w.dxfString(8, layer);
         w.coord(10, 0, 0, 0);
         w.dxfInt(70, 128);
         for (int k = 0; k < 3; ++k) {
@@ -75,7 +75,7 @@ void writePolyface(const DL_Writer& w, const Face& f) {
         }
     }
     w.dxfString(0, "SEQEND");
-    w.dxfString(8, layerOf(f));
+    w.dxfString(8, layer);
 }
 
 constexpr double kPi = 3.14159265358979323846;
@@ -130,9 +130,10 @@ bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNam
     return true;
 }
 
-void writeFace(const DL_Writer& w, const Face& f) {
-    if (f.pts.size() <= 4) writeFace3(w, f);
-    else writePolyface(w, f);
+// `layer`: the face's layer as the file writes it.
+void writeFace(const DL_Writer& w, const Face& f, const std::string& layer) {
+    if (f.pts.size() <= 4) writeFace3(w, f, layer);
+    else writePolyface(w, f, layer);
 }
 
 // Writes the entities of a drawing in drawing order.
@@ -184,7 +185,7 @@ public:
                 return writeSpline(pts, e.bspline.bsporder < 2 ? std::min(3, n) : std::min(e.bspline.bsporder, n));
             }
             case entPly:
-                for (const Face& f : entityFaces(h_, e)) writeFace(w_, f);
+                for (const Face& f : entityFaces(h_, e)) writeFace(w_, f, layerOf(f));
                 return;
             default: {
                 const char* name = kindName(e.enttype);
@@ -313,13 +314,18 @@ public:
 bool exportDxf(const std::string& path, const FaceSource& faces, std::string& error) {
     std::set<std::string> layers;
     size_t count = 0;
+    std::string last;  // faces come in runs of one layer
     faces([&](const Face& f) {
-        ++count;
-        layers.insert(layerOf(f));
+        if (count++ == 0 || f.layer != last) layers.insert(layerOf(f));
+        last = f.layer;
     });
     if (count == 0) return error = path + ": there are no polygons to export", false;
     return writeDxfFile(path, layers, "AC1009", [&](DL_Writer& w) {
-        faces([&](const Face& f) { writeFace(w, f); });
+        std::string layer, text;
+        faces([&](const Face& f) {
+            if (text.empty() || f.layer != layer) layer = f.layer, text = layerOf(f);
+            writeFace(w, f, text);
+        });
     }, error);
 }
 

@@ -1,6 +1,7 @@
 // DXF groups into a buffered output file.
 #include "app/dxf_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cctype>
 #include <cstring>
@@ -22,6 +23,9 @@ void DxfWriter::group(int gc, std::string_view value) const {
 
 // Sixteen decimals, then the zeros at the end cut away down to one decimal.
 void DxfWriter::dxfReal(int gc, double value) const {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    Written& w = written_[(bits * 0x9E3779B97F4A7C15ull) >> 52];
+    if (w.size != 0 && w.bits == bits) return group(gc, {w.text, w.size});
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 16);
     size_t n = static_cast<size_t>(r.ptr - buf);
@@ -31,6 +35,11 @@ void DxfWriter::dxfReal(int gc, double value) const {
         for (size_t i = end - 1; i < n; ++i)
             if (buf[i] != '0') end = std::max(end, i + 1);
         if (end < n) n = end;
+    }
+    if (n <= sizeof w.text) {
+        w.bits = bits;
+        w.size = static_cast<uint8_t>(n);
+        std::memcpy(w.text, buf, n);
     }
     group(gc, {buf, n});
 }

@@ -5,7 +5,9 @@
 
 #include <dxflib/dl_writer.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/output_file.h"
 
@@ -24,6 +26,14 @@ public:
 private:
     void group(int gc, std::string_view value) const;
     OutputFile& out_;
+    // The text of numbers written lately, by their bits: corners shared by neighbouring faces
+    // are formatted once.
+    struct Written {
+        uint64_t bits = 0;
+        uint8_t size = 0;  // 0: empty
+        char text[47];
+    };
+    mutable std::vector<Written> written_ = std::vector<Written>(4096);
 };
 
 }  // namespace app

@@ -131,6 +131,13 @@ std::vector<lgl_addr> Drawing::ownedAddresses(int32_t owner) const {
     return out;
 }
 
+bool Drawing::setLayer(const lgl_addr& addr, const lgl_addr& layer) {
+    const long i = find(addr);
+    if (i < 0 || !isLayer(layer)) return false;
+    store_.setLayer(static_cast<size_t>(i), layer);
+    return true;
+}
+
 int32_t Drawing::ownerOf(const lgl_addr& addr) const {
     const long i = find(addr);
     return i < 0 ? -1 : store_.owner(static_cast<size_t>(i));

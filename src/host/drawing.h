@@ -88,6 +88,8 @@ public:
     // number given; past the largest 32-bit number they all share it.
     int32_t groupOf(const lgl_addr& addr) const;
     void setGroup(const lgl_addr& addr, int32_t group);
+    // Moves a live entity to a layer of the drawing; false when either is not there.
+    bool setLayer(const lgl_addr& addr, const lgl_addr& layer);
     void closeGroup();
     int32_t openGroup() const { return openGroup_; }
     // Entity-order walk by index (ent_first/ent_next); index -1 when addr is not an entity.

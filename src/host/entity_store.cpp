@@ -78,9 +78,20 @@ uint32_t EntityStore::styleOf(const entity& ent) {
     s.color = ent.color;
     s.ltype = ent.ltype;
     s.Width = ent.Width;
+    return lastStyle_ = styleIndex(s);
+}
+
+uint32_t EntityStore::styleIndex(const Style& s) {
     const auto [it, fresh] = styleIndex_.try_emplace(s, static_cast<uint32_t>(styles_.size()));
     if (fresh) styles_.push_back(s);
-    return lastStyle_ = it->second;
+    return it->second;
+}
+
+void EntityStore::setLayer(size_t i, const lgl_addr& layer) {
+    Style s = styles_[rec(i).style];
+    if (s.lyr.page == layer.page && s.lyr.ofs == layer.ofs) return;
+    s.lyr = layer;
+    rec(i).style = styleIndex(s);
 }
 
 void EntityStore::storeMatrix(Record& r, const modmat& m) {

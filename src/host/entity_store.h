@@ -124,6 +124,7 @@ public:
     void setGroup(size_t i, int32_t g) { rec(i).group = g; }
     uint8_t kind(size_t i) const { return rec(i).kind; }
     lgl_addr layer(size_t i) const { return styles_[rec(i).style].lyr; }
+    void setLayer(size_t i, const lgl_addr& layer);
     bool polylineClosed(size_t i) const;
     // The outline of a polygon or slab at i without building the entity; false for other kinds.
     bool outline(size_t i, StoredOutline& out) const;
@@ -174,6 +175,7 @@ private:
     void storeFields(Record& r, size_t i, const entity& ent, bool fresh);
     void storeMatrix(Record& r, const modmat& m);
     uint32_t styleOf(const entity& ent);
+    uint32_t styleIndex(const Style& s);
 
     // Full chunks of records and points are 6 MB: three huge pages each.
     ChunkPool<Record, 1u << 18, 64> records_;   // every chunk fills up: offset = index

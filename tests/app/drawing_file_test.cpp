@@ -73,6 +73,10 @@ TEST(DrawingFile, EveryKindSurvivesSaveAndLoad) {
 
     const auto path = std::filesystem::temp_directory_path() / "qelvane_drawing_roundtrip.json";
     ASSERT_TRUE(app::saveDrawingFile(path.string(), first, error)) << error;
+    std::string text;
+    ASSERT_TRUE(app::readWholeFile(path.string(), text, error));
+    EXPECT_EQ(text, app::drawingToJson(first).dump(1, ' ', false, json::error_handler_t::replace) + "\n")
+        << "the file is written entity by entity, as the whole document would be";
     host::Host second;
     ASSERT_TRUE(app::loadDrawingFile(path.string(), second, error)) << error;
     const json out = app::drawingToJson(second);
@@ -82,6 +86,28 @@ TEST(DrawingFile, EveryKindSurvivesSaveAndLoad) {
     ASSERT_EQ(out["entities"].size(), kEveryKind.size());
     for (size_t i = 0; i < kEveryKind.size(); ++i)
         expectContains(kEveryKind[i], out["entities"][i], "entity " + std::to_string(i));
+}
+
+// A file read as it is parsed meets its entities before or after the layers they name; an
+// entity without a layer goes to the current layer the file gives, wherever that comes.
+TEST(DrawingFile, EntitiesFindTheirLayersWhereverTheFileListsThem) {
+    const std::string entities = R"("entities":[{"kind":"line","layer":"Roof","linpt2":[1,0,0]},
+        {"kind":"line","linpt2":[2,0,0]},{"kind":"line","layer":"Default","linpt2":[3,0,0]}])";
+    const std::string head = R"("format":"qelvane-drawing","version":1,"layers":["Default","Roof","Walls"],
+        "currentLayer":"Walls")";
+    const auto path = std::filesystem::temp_directory_path() / "qelvane_drawing_order.json";
+    for (const std::string& text : {"{" + entities + "," + head + "}", "{" + head + "," + entities + "}"}) {
+        std::string error;
+        ASSERT_TRUE(app::writeFileAtomic(path.string(), text, error));
+        host::Host h;
+        ASSERT_TRUE(app::loadDrawingFile(path.string(), h, error)) << error;
+        const json out = app::drawingToJson(h);
+        ASSERT_EQ(out["entities"].size(), 3u);
+        EXPECT_EQ(out["entities"][0]["layer"], "Roof");
+        EXPECT_EQ(out["entities"][1]["layer"], "Walls");
+        EXPECT_EQ(out["entities"][2]["layer"], "Default");
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(DrawingFile, BadDocumentsNameTheEntityAndKey) {
@@ -105,13 +131,20 @@ TEST(DrawingFile, BadDocumentsNameTheEntityAndKey) {
          "entity 0: key \"attributes\": item 0: key \"name\""},
         {json::parse(R"([{"kind":"line","color":4294967296}])"), "entity 0: key \"color\""},
     };
+    // Each through a document in memory and through a file, which is read as it is parsed.
+    const auto path = std::filesystem::temp_directory_path() / "qelvane_drawing_bad.json";
     for (const auto& c : cases) {
-        host::Host h;
+        host::Host h, fromFile;
         std::string error;
         EXPECT_FALSE(app::drawingFromJson(doc(c.entities), h, error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
         EXPECT_EQ(h.drawing().count(), 0u) << "a refused file must add nothing";
+        ASSERT_TRUE(app::writeFileAtomic(path.string(), doc(c.entities).dump(), error));
+        EXPECT_FALSE(app::loadDrawingFile(path.string(), fromFile, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+        EXPECT_EQ(fromFile.drawing().count(), 0u) << "a refused file must add nothing";
     }
+    std::filesystem::remove(path);
 }
 
 TEST(DrawingFile, UnreadableFilesNameTheFile) {
