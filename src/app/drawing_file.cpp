@@ -1,13 +1,16 @@
 // Drawing files in JSON.
 #include "app/drawing_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <new>
 #include <set>
 
@@ -235,6 +238,141 @@ private:
     std::vector<Run> runs_;
 };
 
+// A file's bytes in order, read a chunk at a time, for the parser's input iterators.
+class FileChunks {
+public:
+    explicit FileChunks(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) why_ = std::strerror(errno);
+        else fill();
+    }
+    ~FileChunks() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileChunks(const FileChunks&) = delete;
+    FileChunks& operator=(const FileChunks&) = delete;
+    bool failed() const { return !why_.empty(); }
+    const std::string& why() const { return why_; }
+
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+        explicit Iterator(FileChunks* f = nullptr) : f_(f) {}
+        const char& operator*() const { return f_->buffer_[f_->at_]; }
+        Iterator& operator++() {
+            if (++f_->at_ == f_->size_) f_->fill();
+            return *this;
+        }
+        // Any two iterators at the end are equal; one not at the end is only itself.
+        bool operator==(const Iterator& o) const { return ended() && o.ended(); }
+
+    private:
+        bool ended() const { return f_ == nullptr || f_->size_ == 0; }
+        FileChunks* f_;
+    };
+    Iterator begin() { return Iterator(this); }
+    Iterator end() { return Iterator(); }
+
+private:
+    void fill() {
+        at_ = size_ = 0;
+        while (fd_ >= 0) {
+            const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) why_ = std::strerror(errno);
+            if (n > 0) size_ = static_cast<size_t>(n);
+            break;
+        }
+    }
+    int fd_;
+    std::vector<char> buffer_ = std::vector<char>(size_t{1} << 20);
+    size_t at_ = 0, size_ = 0;
+    std::string why_;
+};
+
+// Builds a document from the parser's events, but hands each element of the top-level
+// "entities" list to the loader as soon as it is complete and drops it: the document keeps
+// only the rest.
+class DrawingReader {
+public:
+    explicit DrawingReader(EntityLoader& entities) : entities_(entities) {}
+    Json doc;
+    std::string parseError;
+    bool entitiesTwice = false;
+
+    bool null() { return scalar(nullptr); }
+    bool boolean(bool v) { return scalar(v); }
+    bool number_integer(Json::number_integer_t v) { return scalar(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return scalar(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return scalar(v); }
+    bool string(std::string& v) { return scalar(std::move(v)); }
+    bool binary(Json::binary_t& v) { return scalar(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) {
+        const bool list = open(Json::array());
+        if (stack_.size() == 2 && stack_.front()->is_object() && key_ == "entities") {
+            entitiesTwice = entitiesTwice || list_ != nullptr;
+            list_ = stack_.back();
+        }
+        return list;
+    }
+    bool key(std::string& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        parseError = e.what();
+        return false;
+    }
+
+private:
+    // Places v in the value being built: the root, the next element of a list, or the value
+    // of the last key.
+    Json* place(Json&& v) {
+        if (stack_.empty()) {
+            doc = std::move(v);
+            return &doc;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        Json& slot = parent[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool scalar(Json&& v) {
+        place(std::move(v));
+        takeEntity();
+        return true;
+    }
+    bool open(Json&& v) {
+        stack_.push_back(place(std::move(v)));
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        takeEntity();
+        return true;
+    }
+    // An element of the entity list just completed goes to the loader.
+    void takeEntity() {
+        if (list_ == nullptr || stack_.empty() || stack_.back() != list_ || list_->empty()) return;
+        entities_.add(list_->back());
+        list_->get_ref<Json::array_t&>().pop_back();
+    }
+    EntityLoader& entities_;
+    std::vector<Json*> stack_;
+    std::string key_;
+    Json* list_ = nullptr;
+};
+
 // Settings and the drawing are read into fresh ones and taken only when all is well.
 class FreshHost {
 public:
@@ -323,46 +461,20 @@ Json drawingToJson(host::Host& h) {
 bool loadDrawingFile(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* notes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return error = path + ": is a folder", false;
-    std::ifstream in;
-    std::vector<char> buffer(size_t{1} << 20);
-    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    in.open(path, std::ios::binary);
-    if (!in) return error = path + ": " + std::strerror(errno), false;
+    FileChunks in(path);
+    if (in.failed()) return error = path + ": " + in.why(), false;
     try {
         // One pass: each entity goes to the drawing as soon as it is read and is dropped
         // from the document, which keeps only the rest.
         FreshHost f(h);
         EntityLoader entities(f.fresh.drawing());
-        bool inList = false, listSeen = false, twice = false;
-        const auto each = [&](int depth, Json::parse_event_t event, Json& parsed) {
-            using E = Json::parse_event_t;
-            if (depth == 1 && event == E::key && parsed == "entities") {
-                twice = twice || listSeen;
-                listSeen = true;
-                inList = true;
-                return true;
-            }
-            if (!inList) return true;
-            if (depth == 1 && (event == E::array_end || event == E::value)) {
-                inList = false;  // the list ends (or was no list)
-                return true;
-            }
-            if (depth == 2 && (event == E::value || event == E::object_end || event == E::array_end)) {
-                entities.add(parsed);
-                return false;
-            }
-            return true;
-        };
-        Json doc;
-        try {
-            doc = Json::parse(in, each);
-        } catch (const Json::exception& e) {
-            return error = path + ": not valid JSON (" + e.what() + ")", false;
-        }
-        if (in.bad()) return error = path + ": read error", false;
-        if (twice) return error = path + ": key \"entities\" given twice", false;
+        DrawingReader reader(entities);
+        if (!Json::sax_parse(in.begin(), in.end(), &reader) && !in.failed())
+            return error = path + ": not valid JSON (" + reader.parseError + ")", false;
+        if (in.failed()) return error = path + ": " + in.why(), false;
+        if (reader.entitiesTwice) return error = path + ": key \"entities\" given twice", false;
         std::vector<std::string> said;
-        if (!readHead(doc, f.fresh, error, said) || !entities.finish(error)) return error = path + ": " + error, false;
+        if (!readHead(reader.doc, f.fresh, error, said) || !entities.finish(error)) return error = path + ": " + error, false;
         if (notes) *notes = said;
         f.keep();
     } catch (const std::bad_alloc&) {
