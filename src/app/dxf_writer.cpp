@@ -10,12 +10,19 @@ namespace app {
 
 // The group code right-aligned in three columns, then the value, each on its own line.
 void DxfWriter::group(int gc, std::string_view value) const {
-    char buf[32];
+    char buf[96];
     char* p = buf;
     if (gc < 10) *p++ = ' ', *p++ = ' ';
     else if (gc < 100) *p++ = ' ';
-    p = std::to_chars(p, buf + sizeof buf - 1, gc).ptr;
+    p = std::to_chars(p, buf + 32, gc).ptr;
     *p++ = '\n';
+    if (value.size() < sizeof buf - 33) {  // the usual short value: one write for the group
+        std::memcpy(p, value.data(), value.size());
+        p += value.size();
+        *p++ = '\n';
+        out_.write({buf, static_cast<size_t>(p - buf)});
+        return;
+    }
     out_.write({buf, static_cast<size_t>(p - buf)});
     out_.write(value);
     out_.put('\n');

@@ -30,20 +30,21 @@ bool near(const point& a, const point& b) {
 
 template <class Flag>
 bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int n) {
-    f.pts.clear();
-    f.edges.clear();
     const bool placed = !isIdentity(m);
+    f.pts.resize(static_cast<size_t>(std::max(n, 0)));
+    f.edges.resize(f.pts.size());
+    size_t kept = 0;
     for (int i = 0; i < n; ++i) {
         // Unplaced corners as the product with the identity gives them (-0 becomes 0).
         const point p = placed ? transformPoint(m, pts[i]) : point{pts[i].x + 0.0, pts[i].y + 0.0, pts[i].z + 0.0};
-        if (!f.pts.empty() && near(p, f.pts.back())) continue;
-        f.pts.push_back(p);
-        f.edges.push_back(flags[i] != 0);
+        if (kept > 0 && near(p, f.pts[kept - 1])) continue;
+        f.pts[kept] = p;
+        f.edges[kept] = flags[i] != 0;
+        ++kept;
     }
-    while (f.pts.size() > 1 && near(f.pts.front(), f.pts.back())) {
-        f.pts.pop_back();
-        f.edges.pop_back();
-    }
+    while (kept > 1 && near(f.pts[0], f.pts[kept - 1])) --kept;
+    f.pts.resize(kept);
+    f.edges.resize(kept);
     return f.pts.size() >= 3 && len(newellNormal(f.pts)) > 1e-12;
 }
 
