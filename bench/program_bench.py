@@ -4,11 +4,13 @@
 Generates the standard workload -- a 64-gon profile swept along an open polyline of
 STATIONS vertices, two full turns of twist, enlarged from 1 to 0.5, capped -- at several
 sizes, runs the real `qelvane run` in a fresh process for each, and prints the wall time,
-faces a second, peak memory a face and a triangle, and how the time scales with size.
+faces a second (of the whole process, and of the session alone: from the first call of the
+macro to its last, as `--timing` reports it), peak memory a face and a triangle, and how the
+time scales with size.
 When `openscad` is installed, the same section, twist, scale and slices go through its
 linear_extrude side by side.
 
-    bench/program_bench.py [--qelvane build-rel/src/app/qelvane] [--stations 10000]
+    bench/program_bench.py [--qelvane build/src/app/qelvane] [--stations 10000]
                            [--scales 0.25,0.5,1,2] [--outputs none,stl] [--repeat 3]
 
 Outputs: `none` (no file written), `stl`, `obj`, `glb`, `dxf`, `transcript`, or a
@@ -18,6 +20,7 @@ combination joined by `+` (e.g. `stl+transcript`). Each figure is the best of --
 import argparse
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -89,13 +92,16 @@ def write_workload(folder, stations):
 
 
 def timed(cmd, cwd):
-    """(wall seconds, peak RSS bytes) of one fresh process; raises when it fails."""
+    """(wall seconds, peak RSS bytes, session seconds or None) of one fresh process; raises
+    when it fails. The session's time is what `qelvane run --timing` reports: from the first
+    call of the macro to its last."""
     out = subprocess.run(["/usr/bin/time", "-f", "@@ %e %M"] + cmd, cwd=cwd, capture_output=True, text=True)
     line = [l for l in out.stderr.splitlines() if l.startswith("@@ ")]
     if out.returncode != 0 or not line:
         raise RuntimeError("%s failed (%d):\n%s%s" % (" ".join(cmd), out.returncode, out.stdout, out.stderr))
     _, wall, rss_kb = line[-1].split()
-    return float(wall), int(rss_kb) * 1024
+    session = re.search(r"timing: .*session ([0-9.]+) s", out.stderr)
+    return float(wall), int(rss_kb) * 1024, float(session.group(1)) if session else None
 
 
 def fresh_run(cmd, cwd):
@@ -106,11 +112,13 @@ def fresh_run(cmd, cwd):
 
 def best_of(repeat, cmd, cwd):
     runs = [fresh_run(cmd, cwd) for _ in range(repeat)]
-    return min(r[0] for r in runs), min(r[1] for r in runs)
+    sessions = [r[2] for r in runs if r[2] is not None]
+    return min(r[0] for r in runs), min(r[1] for r in runs), min(sessions) if sessions else None
 
 
 def qelvane_command(exe, folder, outputs):
-    cmd = [exe, "run", "drawing.json", "--script", "session.script", "--home", os.path.join(folder, "home")]
+    cmd = [exe, "run", "drawing.json", "--script", "session.script", "--home", os.path.join(folder, "home"),
+           "--timing"]
     for part in outputs.split("+"):
         if part in ("stl", "obj", "glb", "dxf"):
             cmd += ["--export", "out." + part]
@@ -132,7 +140,7 @@ def openscad_run(folder, stations, repeat):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--qelvane", default=os.path.join(here, "..", "build-rel", "src", "app", "qelvane"))
+    ap.add_argument("--qelvane", default=os.path.join(here, "..", "build", "src", "app", "qelvane"))
     ap.add_argument("--stations", type=int, default=10000)
     ap.add_argument("--scales", default="0.25,0.5,1,2")
     ap.add_argument("--outputs", default="none,stl")
@@ -145,8 +153,8 @@ def main():
 
     print("workload: %d-gon, %d stations x scale, 2 turns of twist, enlargement 1 -> 0.5, caps"
           % (SIDES, args.stations))
-    print("%-14s %6s %9s %9s %8s %11s %8s %8s %8s" % ("outputs", "scale", "faces", "triangles", "time s",
-                                                    "faces/s", "peak MB", "B/face", "B/tri"))
+    print("%-14s %6s %9s %9s %8s %11s %12s %8s %8s %8s" % ("outputs", "scale", "faces", "triangles", "time s",
+                                                         "faces/s", "session f/s", "peak MB", "B/face", "B/tri"))
     times = {}
     with tempfile.TemporaryDirectory(prefix="qelvane-bench-") as root:
         for scale in scales:
@@ -156,16 +164,16 @@ def main():
             faces = write_workload(folder, stations)
             triangles = (SIDES * 2) * (stations - 1) + 2 * (SIDES - 2)
             for outputs in args.outputs.split(","):
-                wall, rss = best_of(args.repeat, qelvane_command(exe, folder, outputs), folder)
+                wall, rss, session = best_of(args.repeat, qelvane_command(exe, folder, outputs), folder)
                 times[(outputs, scale)] = wall
-                print("%-14s %6g %9d %9d %8.3f %11.0f %8.1f %8.0f %8.0f" % (
-                    outputs, scale, faces, triangles, wall, faces / wall, rss / 2**20, rss / faces,
-                    rss / triangles), flush=True)
+                print("%-14s %6g %9d %9d %8.3f %11.0f %12.0f %8.1f %8.0f %8.0f" % (
+                    outputs, scale, faces, triangles, wall, faces / wall, faces / session if session else 0,
+                    rss / 2**20, rss / faces, rss / triangles), flush=True)
             if openscad:
-                wall, rss = openscad_run(folder, stations, args.repeat)
+                wall, rss, _ = openscad_run(folder, stations, args.repeat)
                 times[("openscad", scale)] = wall
-                print("%-14s %6g %9s %9d %8.3f %11.0f %8.1f %8s %8.0f" % (
-                    "openscad", scale, "-", triangles, wall, faces / wall, rss / 2**20, "-", rss / triangles),
+                print("%-14s %6g %9s %9d %8.3f %11.0f %12s %8.1f %8s %8.0f" % (
+                    "openscad", scale, "-", triangles, wall, faces / wall, "-", rss / 2**20, "-", rss / triangles),
                     flush=True)
     print("scaling: time at 4x the stations / time at x")
     for outputs in args.outputs.split(",") + (["openscad"] if openscad else []):
