@@ -171,7 +171,7 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
     std::optional<Mesh> mesh;
     for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
-            if (extensionOf(path) == ".dxf") return exportDxf(path, faces, error);
+            if (extensionOf(path) == ".dxf") return exportDxf(path, faces, madeFaceLayers(h), error);
             if (extensionOf(path) == ".stl") return exportStl(path, faces, error);
             if (!mesh) mesh = buildMesh(faces);
             const bool ok = exportMesh(path, *mesh, error);

@@ -312,12 +312,12 @@ public:
     bool binary(Json::binary_t& v) { return scalar(Json::binary(std::move(v))); }
     bool start_object(std::size_t) { return open(Json::object()); }
     bool start_array(std::size_t) {
-        const bool list = open(Json::array());
+        open(Json::array());
         if (stack_.size() == 2 && stack_.front()->is_object() && key_ == "entities") {
             entitiesTwice = entitiesTwice || list_ != nullptr;
             list_ = stack_.back();
         }
-        return list;
+        return true;
     }
     bool key(std::string& k) {
         key_ = std::move(k);

@@ -313,13 +313,19 @@ public:
 
 bool exportDxf(const std::string& path, const FaceSource& faces, std::string& error) {
     std::set<std::string> layers;
-    size_t count = 0;
     std::string last;  // faces come in runs of one layer
     faces([&](const Face& f) {
-        if (count++ == 0 || f.layer != last) layers.insert(layerOf(f));
+        if (layers.empty() || f.layer != last) layers.insert(f.layer);
         last = f.layer;
     });
-    if (count == 0) return error = path + ": there are no polygons to export", false;
+    return exportDxf(path, faces, layers, error);
+}
+
+bool exportDxf(const std::string& path, const FaceSource& faces, const std::set<std::string>& names,
+               std::string& error) {
+    if (names.empty()) return error = path + ": there are no polygons to export", false;
+    std::set<std::string> layers;
+    for (const std::string& n : names) layers.insert(n.empty() ? "0" : fileText(n));
     return writeDxfFile(path, layers, "AC1009", [&](DL_Writer& w) {
         std::string layer, text;
         faces([&](const Face& f) {

@@ -3,6 +3,7 @@
 // edges are hidden; or the whole drawing.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace app {
 bool exportDxf(const std::string& path, const std::vector<Face>& faces, std::string& error);
 // The same from faces visited as they are written (twice: layers first, then the faces).
 bool exportDxf(const std::string& path, const FaceSource& faces, std::string& error);
+// The same with the layer names of the faces known (one pass over the faces); no layers: no
+// faces.
+bool exportDxf(const std::string& path, const FaceSource& faces, const std::set<std::string>& layers,
+               std::string& error);
 
 // The whole drawing: every entity DXF can carry (lines, arcs, circles, ellipses, polylines,
 // curves as SPLINE, polygons), on its layer in its colour, base and height as elevation and

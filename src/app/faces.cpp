@@ -14,8 +14,6 @@ point cross(const point& a, const point& b) {
 }
 double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m;
-// drops repeated corners. false when what is left is degenerate.
 bool isIdentity(const modmat& m) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -28,6 +26,8 @@ bool near(const point& a, const point& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z < 1e-18;
 }
 
+// Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m;
+// drops repeated corners. false when what is left is degenerate.
 template <class Flag>
 bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int n) {
     const bool placed = !isIdentity(m);
@@ -112,6 +112,23 @@ size_t countMadeFaces(host::Host& h) {
     size_t n = 0;
     visitMadeFaces(h, [&](const Face&) { ++n; });
     return n;
+}
+
+std::set<std::string> madeFaceLayers(host::Host& h) {
+    std::set<std::string> names;
+    std::vector<lgl_addr> met;  // layers with a face given
+    Face f;
+    host::StoredOutline o;
+    std::string name;
+    h.added.eachAddress([&](const lgl_addr& addr) {
+        if (!h.drawing().outline(addr, o)) return;
+        for (const lgl_addr& m : met)
+            if (m.page == o.layer.page && m.ofs == o.layer.ofs) return;
+        if (!fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return;
+        met.push_back(o.layer);
+        names.insert(layerName(h, o.layer, name));
+    });
+    return names;
 }
 
 FaceSource listedFaces(const std::vector<Face>& faces) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ std::vector<Face> madeFaces(host::Host& h);
 // The same faces read straight from the drawing's store as they are visited, none kept.
 FaceSource madeFaceSource(host::Host& h);
 size_t countMadeFaces(host::Host& h);
+// The layer names of the faces madeFaceSource gives; a face is built only while its layer has
+// not been met, to tell whether the source gives it.
+std::set<std::string> madeFaceLayers(host::Host& h);
 // The faces of a list.
 FaceSource listedFaces(const std::vector<Face>& faces);
 // Every 3D polygon in the drawing (loaded ones as well).

@@ -14,7 +14,6 @@ namespace app {
 OutputFile::OutputFile(std::string path) : path_(std::move(path)), temp_(tempPathFor(path_)) {
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) error_ = std::strerror(errno);
-    buffer_.reserve(kFlushAt);
 }
 
 OutputFile::~OutputFile() {
@@ -25,8 +24,11 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::flush() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
+    writeOut(buffer_.get(), used_);
+    used_ = 0;
+}
+
+void OutputFile::writeOut(const char* p, size_t left) {
     while (ok() && left > 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -37,7 +39,6 @@ void OutputFile::flush() {
         p += n;
         left -= static_cast<size_t>(n);
     }
-    buffer_.clear();
 }
 
 void OutputFile::rewrite(size_t offset, std::string_view bytes) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,12 +23,16 @@ public:
     const std::string& path() const { return path_; }
 
     void write(std::string_view bytes) {
-        if (buffer_.size() + bytes.size() > kFlushAt) flush();
-        buffer_.append(bytes);
+        if (used_ + bytes.size() > kFlushAt) {
+            flush();
+            if (bytes.size() > kFlushAt) return writeOut(bytes.data(), bytes.size());
+        }
+        std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
     }
     void put(char c) {
-        if (buffer_.size() >= kFlushAt) flush();
-        buffer_.push_back(c);
+        if (used_ >= kFlushAt) flush();
+        buffer_[used_++] = c;
     }
     // Replaces bytes already written at offset (a header whose count is known only at the
     // end); the file is always a regular one, so this works for streams too.
@@ -38,8 +44,10 @@ public:
 private:
     static constexpr size_t kFlushAt = size_t{1} << 20;
     void flush();
+    void writeOut(const char* p, size_t n);
     std::string path_, temp_, error_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kFlushAt);
+    size_t used_ = 0;
     int fd_ = -1;
     bool done_ = false;
 };

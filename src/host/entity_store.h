@@ -35,7 +35,9 @@ public:
     ChunkPool(const ChunkPool& o) : used_(o.used_) {
         for (size_t k = 0; k < o.chunks_.size(); ++k) {
             chunks_.push_back(newChunk(capOf(k)));
-            std::memcpy(chunks_.back().get(), o.chunks_[k].get(), size_t{capOf(k)} * sizeof(T));
+            // The last chunk only as far as it is used: the rest of a big one stays untouched.
+            const size_t n = k + 1 == o.chunks_.size() ? o.used_ : capOf(k);
+            std::memcpy(chunks_.back().get(), o.chunks_[k].get(), n * sizeof(T));
         }
     }
     ChunkPool& operator=(const ChunkPool& o) {

@@ -21,7 +21,6 @@ public:
     // Room for `stations` stations of the kinds in use; the frames are the identity.
     void reset(int stations, const std::array<bool, 5>& used, bool upperIsRail);
     std::size_t size() const { return stations_; }
-    bool stores(FrameKind k) const { return slot_[k] >= 0; }
     modmat& at(std::size_t station, FrameKind k) { return frames_[station * perStation_ + slot_[k]]; }
     const modmat& at(std::size_t station, FrameKind k) const;
 
