@@ -10,22 +10,25 @@ namespace app {
 
 // The group code right-aligned in three columns, then the value, each on its own line.
 void DxfWriter::group(int gc, std::string_view value) const {
-    char buf[96];
-    char* p = buf;
-    if (gc < 10) *p++ = ' ', *p++ = ' ';
-    else if (gc < 100) *p++ = ' ';
-    p = std::to_chars(p, buf + 32, gc).ptr;
-    *p++ = '\n';
-    if (value.size() < sizeof buf - 33) {  // the usual short value: one write for the group
-        std::memcpy(p, value.data(), value.size());
-        p += value.size();
-        *p++ = '\n';
-        out_.write({buf, static_cast<size_t>(p - buf)});
+    char code[16];
+    char* c = code;
+    if (gc < 10) *c++ = ' ', *c++ = ' ';
+    else if (gc < 100) *c++ = ' ';
+    c = std::to_chars(c, code + sizeof code - 1, gc).ptr;
+    *c++ = '\n';
+    const size_t codeSize = static_cast<size_t>(c - code), size = codeSize + value.size() + 1;
+    if (size > OutputFile::bufferSize) {  // a value too long for the buffer goes on its own
+        out_.write({code, codeSize});
+        out_.write(value);
+        out_.put('\n');
         return;
     }
-    out_.write({buf, static_cast<size_t>(p - buf)});
-    out_.write(value);
-    out_.put('\n');
+    // The usual short group is laid straight into the file's buffer.
+    char* p = out_.room(size);
+    std::memcpy(p, code, codeSize);
+    std::memcpy(p + codeSize, value.data(), value.size());
+    p[size - 1] = '\n';
+    out_.wrote(size);
 }
 
 // Sixteen decimals, then the zeros at the end cut away down to one decimal.

@@ -30,6 +30,14 @@ public:
         std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
     }
+    // Room for n <= bufferSize bytes at the end of the buffer, to be filled in place and then
+    // given by wrote(count).
+    static constexpr size_t bufferSize = size_t{1} << 20;
+    char* room(size_t n) {
+        if (used_ + n > kFlushAt) flush();
+        return buffer_.get() + used_;
+    }
+    void wrote(size_t n) { used_ += n; }
     void put(char c) {
         if (used_ >= kFlushAt) flush();
         buffer_[used_++] = c;
@@ -42,7 +50,7 @@ public:
     bool commit(std::string& error, bool keep = true);
 
 private:
-    static constexpr size_t kFlushAt = size_t{1} << 20;
+    static constexpr size_t kFlushAt = bufferSize;
     void flush();
     void writeOut(const char* p, size_t n);
     std::string path_, temp_, error_;
