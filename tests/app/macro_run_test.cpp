@@ -97,6 +97,8 @@ TEST(MacroRun, ProgramExitStatuses) {
         const char* message;
     } cases[] = {
         {"run --script " + script.string() + " --transcript " + transcript.string() + common, 0, ""},
+        {"run --timing --script " + script.string() + common, 0, "session "},
+        {"run --timing --script " + script.string() + common, 0, "(0 entities added"},
         {"run --script " + bad.string() + common, 1, "line 2:"},
         {"run --script " + wrong.string() + common, 1, "line 1:"},
         {"run --no-such-option", 2, ""},
