@@ -22,7 +22,7 @@ modmat translation(const point& p) {
     return m;
 }
 
-bool isIdentity(const modmat& m) {
+bool nearlyIdentity(const modmat& m) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             if (std::fabs(m.m[r][c] - (r == c ? 1 : 0)) > kTiny) return false;
@@ -72,12 +72,6 @@ void mapLevels(const modmat& m, double& base, double& height) {
 }
 
 }  // namespace
-
-modmat identityMatrix() {
-    modmat m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
-    return m;
-}
 
 modmat multiply(const modmat& a, const modmat& b) {
     modmat r{};
@@ -161,7 +155,7 @@ bool transformEntity(entity& e, std::vector<host::StoredVertex>& vertices, const
             return true;
         }
         case entPln:
-            if (sim.ok && isIdentity(e.Matrix)) {
+            if (sim.ok && nearlyIdentity(e.Matrix)) {
                 for (auto& v : vertices) {
                     v.pnt = apply(m, v.pnt);
                     if (sim.mirror) v.bulge = -v.bulge;
@@ -172,7 +166,7 @@ bool transformEntity(entity& e, std::vector<host::StoredVertex>& vertices, const
             }
             return true;
         case entPly:
-            if (isIdentity(e.Matrix)) {
+            if (nearlyIdentity(e.Matrix)) {
                 for (int k = 1; k <= e.polygon.plynpnt; ++k) e.polygon.plypnt[k] = apply(m, e.polygon.plypnt[k]);
             } else {
                 e.Matrix = multiply(m, e.Matrix);

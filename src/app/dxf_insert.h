@@ -37,7 +37,6 @@ struct Block {
     std::vector<std::string> skipped;   // kinds read inside it that are not supported
 };
 
-modmat identityMatrix();
 modmat multiply(const modmat& a, const modmat& b);
 // Where the copy in column col and row row of a reference puts block coordinates.
 modmat insertMatrix(const BlockInsert& ins, const point& blockBase, int col, int row);

@@ -102,13 +102,6 @@ std::string keyError(const std::string& key, const std::string& what) {
     return "key \"" + key + "\": " + what;
 }
 
-bool isIdentity(const modmat& m) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (m.m[r][c] != (r == c ? 1.0 : 0.0)) return false;
-    return true;
-}
-
 bool readField(const Field& f, const Json& v, entity& e, std::string& error) {
     switch (f.type) {
         case FT::Real:

@@ -14,13 +14,6 @@ point cross(const point& a, const point& b) {
 }
 double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-bool isIdentity(const modmat& m) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (m.m[r][c] != (r == c ? 1.0 : 0.0)) return false;
-    return true;
-}
-
 bool near(const point& a, const point& b) {
     const point d = sub(a, b);
     return d.x * d.x + d.y * d.y + d.z * d.z < 1e-18;

@@ -38,11 +38,7 @@ bool pointKind(uint8_t kind) { return kind == entPly || kind == entSlb; }
 int32_t pointCount(const entity& e) { return e.enttype == entPly ? e.polygon.plynpnt : e.slab.slbnpnt; }
 
 const modmat& identity() {
-    static const modmat m = [] {
-        modmat r{};
-        for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
-        return r;
-    }();
+    static const modmat m = identityMatrix();
     return m;
 }
 

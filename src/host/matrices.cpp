@@ -6,12 +6,6 @@
 
 namespace {
 
-modmat identity() {
-    modmat m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
-    return m;
-}
-
 modmat multiply(const modmat& a, const modmat& b) {  // a·b
     modmat r{};
     for (int i = 0; i < 4; ++i)
@@ -24,7 +18,7 @@ modmat multiply(const modmat& a, const modmat& b) {  // a·b
 }
 
 modmat rotation(double ang, int axis) {
-    modmat r = identity();
+    modmat r = identityMatrix();
     double c = std::cos(ang), s = std::sin(ang);
     int i = 0, j = 1;  // the plane turned: (i, j) goes to (j, -i) by a quarter turn
     switch (axis) {
@@ -40,7 +34,7 @@ modmat rotation(double ang, int axis) {
 }
 
 modmat translation(double dx, double dy, double dz) {
-    modmat t = identity();
+    modmat t = identityMatrix();
     t.m[0][3] = dx;
     t.m[1][3] = dy;
     t.m[2][3] = dz;
@@ -48,7 +42,7 @@ modmat translation(double dx, double dy, double dz) {
 }
 
 modmat scaling(double sx, double sy, double sz) {
-    modmat s = identity();
+    modmat s = identityMatrix();
     s.m[0][0] = sx;
     s.m[1][1] = sy;
     s.m[2][2] = sz;
@@ -63,7 +57,7 @@ modmat about(const modmat& t, const point& p) {
 
 extern "C" {
 
-void setident(modmat& m) { m = identity(); }
+void setident(modmat& m) { m = identityMatrix(); }
 void setrotate(modmat& m, double ang, int32_t axis) { m = rotation(ang, axis); }
 void catrotate(modmat& m, double ang, int32_t axis) { m = multiply(rotation(ang, axis), m); }
 void setrotrel(modmat& m, double ang, int32_t axis, const point& p) { m = about(rotation(ang, axis), p); }

@@ -26,6 +26,20 @@ struct modmat {
     double m[4][4];
 };
 
+inline modmat identityMatrix() {
+    modmat m{};
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1;
+    return m;
+}
+
+// Exactly the identity (no tolerance).
+inline bool isIdentity(const modmat& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0 : 0.0)) return false;
+    return true;
+}
+
 // Entity kinds (the entity's `enttype` byte).
 enum : uint8_t {
     entLin = 1,      // line

@@ -5,16 +5,14 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  DATA, clickDrawing, downloadBy, key, openPage, screenshots, settled, startBrowser, startServer, state, stlTriangles,
+  DATA, clickDrawing, closeSession, downloadBy, key, openSession, settled, state, stlTriangles,
 } from './harness.mjs';
 
-let server, browser, page;
-const shot = screenshots('dialog');
+let session, page, shot;
 
 before(async () => {
-  server = await startServer(`${DATA}square-and-line.json`);
-  browser = await startBrowser();
-  page = await openPage(browser, server, shot);
+  session = await openSession(`${DATA}square-and-line.json`, 'dialog');
+  ({ page, shot } = session);
   // Up to the confirm dialog: the square as profile, its corner as reference, the line as path.
   await key(page, 'F1');
   await clickDrawing(page, -136, 32);
@@ -23,10 +21,7 @@ before(async () => {
   await clickDrawing(page, 700, 0);
 });
 
-after(async () => {
-  if (browser) await browser.close();
-  if (server) assert.deepEqual(await server.stop(), { code: 0, signal: null }, server.stderr());
-});
+after(async () => closeSession(session));
 
 const dialog = () => page.locator('#modal-layer .window.form');
 const control = (name) => dialog().locator(`[data-control="${name}"]`).first();

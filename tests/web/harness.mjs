@@ -108,6 +108,25 @@ export async function openPage(browser, server, shots) {
   return page;
 }
 
+// A server on the drawing, a browser and the page open on it, screenshots under `name`.
+export async function openSession(drawing, name) {
+  const session = { shot: screenshots(name) };
+  session.server = await startServer(drawing);
+  session.browser = await startBrowser();
+  session.page = await openPage(session.browser, session.server, session.shot);
+  return session;
+}
+
+// Closes the browser and stops the server, which must end cleanly on SIGTERM.
+export async function closeSession(session) {
+  if (session?.browser) await session.browser.close();
+  if (session?.server) {
+    const status = await session.server.stop();
+    assert.deepEqual(status, { code: 0, signal: null },
+      `qelvane serve ends cleanly on SIGTERM; stderr:\n${session.server.stderr()}`);
+  }
+}
+
 // Screenshots numbered in the order they are taken, under the test's own folder.
 export function screenshots(name) {
   const dir = join(OUTPUT, name);

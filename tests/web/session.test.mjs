@@ -6,25 +6,17 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  DATA, clickDrawing, downloadBy, key, openPage, screenshots, settled, startBrowser, startServer, state, stlTriangles,
+  DATA, clickDrawing, closeSession, downloadBy, key, openSession, settled, state, stlTriangles,
 } from './harness.mjs';
 
-let server, browser, page;
-const shot = screenshots('session');
+let session, page, shot;
 
 before(async () => {
-  server = await startServer(`${DATA}square-and-line.json`);
-  browser = await startBrowser();
-  page = await openPage(browser, server, shot);
+  session = await openSession(`${DATA}square-and-line.json`, 'session');
+  ({ page, shot } = session);
 });
 
-after(async () => {
-  if (browser) await browser.close();
-  if (server) {
-    const status = await server.stop();
-    assert.deepEqual(status, { code: 0, signal: null }, `qelvane serve ends cleanly on SIGTERM; stderr:\n${server.stderr()}`);
-  }
-});
+after(async () => closeSession(session));
 
 const label = (k) => page.locator(`#keys button[data-key="${k}"]`);
 

@@ -47,13 +47,6 @@ void fillCap(SurfaceWork& w, int slot, const std::vector<point>& pts, const std:
     }
 }
 
-bool isIdentity(const modmat& m) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (m.m[i][j] != (i == j ? 1.0 : 0.0)) return false;
-    return true;
-}
-
 // Maps section points into the drawing; an identity placement leaves them as they are.
 void mapAll(const SweepPath& path, std::vector<point>& pts) {
     if (!IsMappedKind(path.enttyp) || isIdentity(path.Matrix)) return;

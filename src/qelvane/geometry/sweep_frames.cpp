@@ -121,11 +121,7 @@ void StationFrames::reset(int stations, const std::array<bool, 5>& used, bool up
 }
 
 const modmat& StationFrames::at(size_t station, FrameKind k) const {
-    static const modmat one = [] {
-        modmat m;
-        setident(m);
-        return m;
-    }();
+    static const modmat one = identityMatrix();
     return slot_[k] < 0 ? one : frames_[station * perStation_ + slot_[k]];
 }
 
