@@ -58,17 +58,6 @@ Target resolve(const std::string& given) {
     return t;
 }
 
-bool writeAll(int fd, const char* data, size_t n, std::string& error) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return error = std::strerror(w < 0 ? errno : EIO), false;
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // A device or FIFO: written straight into. A FIFO nobody reads is an error, not a hang.
 bool writeStream(const std::string& path, const std::string& bytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -121,6 +110,17 @@ std::string tempElsewhere() {
 }
 
 }  // namespace
+
+bool writeAll(int fd, const char* data, size_t n, std::string& error) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return error = std::strerror(w < 0 ? errno : EIO), false;
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
 
 bool readWholeFile(const std::string& path, std::string& out, std::string& error) {
     std::error_code ec;

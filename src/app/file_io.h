@@ -5,11 +5,14 @@
 // refused with a reason.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace app {
 
+// Writes all n bytes to fd (again after an interrupted call); false with the system's reason.
+bool writeAll(int fd, const char* data, size_t n, std::string& error);
 // false with a reason (the system's message) in error.
 bool readWholeFile(const std::string& path, std::string& out, std::string& error);
 bool writeFileAtomic(const std::string& path, const std::string& bytes, std::string& error);

@@ -28,17 +28,8 @@ void OutputFile::flush() {
     used_ = 0;
 }
 
-void OutputFile::writeOut(const char* p, size_t left) {
-    while (ok() && left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = std::strerror(n < 0 ? errno : ENOSPC);
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+void OutputFile::writeOut(const char* p, size_t n) {
+    if (ok()) writeAll(fd_, p, n, error_);  // a failure leaves its reason in error_
 }
 
 void OutputFile::rewrite(size_t offset, std::string_view bytes) {
