@@ -6,7 +6,7 @@
 
 #include "app/commands.h"
 #include "app/exit_status.h"
-#include "app/manual_pdf.h"
+#include "app/formats/manual_pdf.h"
 #include "app/serve/serve_command.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/faces.h"
+#include "app/formats/faces.h"
 
 namespace app::serve {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/file_io.h"
+#include "app/formats/file_io.h"
 #include "app/serve/access.h"
 #include "app/serve/session_api.h"
 #include "app/serve/session_worker.h"

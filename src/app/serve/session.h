@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/macro_session.h"
+#include "app/session/macro_session.h"
 #include "app/serve/browser_operator.h"
-#include "app/transcript.h"
+#include "app/session/transcript.h"
 #include "host/host.h"
 #include "platform/operator.h"
 

@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/drawing_file.h"
-#include "app/dxf_export.h"
-#include "app/faces.h"
-#include "app/file_io.h"
-#include "app/key_names.h"
-#include "app/mesh_export.h"
+#include "app/formats/drawing_file.h"
+#include "app/formats/dxf_export.h"
+#include "app/formats/faces.h"
+#include "app/formats/file_io.h"
+#include "app/session/key_names.h"
+#include "app/formats/mesh_export.h"
 #include "app/serve/session.h"
-#include "app/typed_point.h"
+#include "app/session/typed_point.h"
 #include "host/input_answer.h"
 #include "host/notation.h"
 #include "platform/toolkit.h"

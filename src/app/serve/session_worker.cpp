@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/drawing_file.h"
-#include "app/dxf_import.h"
-#include "app/faces.h"
+#include "app/formats/drawing_file.h"
+#include "app/formats/dxf_import.h"
+#include "app/formats/faces.h"
 #include "app/serve/face_buffer.h"
 #include "app/serve/session.h"
 #include "app/serve/snapshot.h"

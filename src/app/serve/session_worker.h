@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/macro_library.h"
+#include "app/session/macro_library.h"
 #include "app/serve/reply.h"
 #include "app/serve/snapshot.h"
 #include "host/host.h"

@@ -12,7 +12,7 @@
 #include "app/plan_drawing.h"
 #include "app/serve/form_json.h"
 #include "app/serve/session.h"
-#include "app/transcript.h"
+#include "app/session/transcript.h"
 #include "host/input_answer.h"
 #include "host/settings_records.h"
 #include "platform/toolkit.h"

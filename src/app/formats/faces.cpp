@@ -1,0 +1,220 @@
+// Faces of the drawing and their triangulation.
+#include "app/formats/faces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+namespace {
+
+double len(const point& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+point sub(const point& a, const point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+point cross(const point& a, const point& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(const point& a, const point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+bool near(const point& a, const point& b) {
+    const point d = sub(a, b);
+    return d.x * d.x + d.y * d.y + d.z * d.z < 1e-18;
+}
+
+// Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m;
+// drops repeated corners. false when what is left is degenerate.
+template <class Flag>
+bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int n) {
+    const bool placed = !isIdentity(m);
+    f.pts.resize(static_cast<size_t>(std::max(n, 0)));
+    f.edges.resize(f.pts.size());
+    size_t kept = 0;
+    for (int i = 0; i < n; ++i) {
+        // Unplaced corners as the product with the identity gives them (-0 becomes 0).
+        const point p = placed ? transformPoint(m, pts[i]) : point{pts[i].x + 0.0, pts[i].y + 0.0, pts[i].z + 0.0};
+        if (kept > 0 && near(p, f.pts[kept - 1])) continue;
+        f.pts[kept] = p;
+        f.edges[kept] = flags[i] != 0;
+        ++kept;
+    }
+    while (kept > 1 && near(f.pts[0], f.pts[kept - 1])) --kept;
+    f.pts.resize(kept);
+    f.edges.resize(kept);
+    return f.pts.size() >= 3 && len(newellNormal(f.pts)) > 1e-12;
+}
+
+const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& name) {
+    name.clear();
+    for (const auto& l : h.drawing().layers())
+        if (l.addr.page == lyr.page && l.addr.ofs == lyr.ofs) name = l.name;
+    return name;
+}
+
+// Appends the face of an entity if it is one.
+void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
+    const point* pts = nullptr;
+    const bool* flags = nullptr;
+    int n = 0;
+    if (e.enttype == entPly) {
+        pts = e.polygon.plypnt, flags = e.polygon.plyisln, n = std::clamp(e.polygon.plynpnt, 0, maxpoly);
+    } else if (e.enttype == entSlb) {
+        pts = e.slab.slbpnt, flags = e.slab.slbisln, n = std::clamp(e.slab.slbnpnt, 0, maxpoly);
+    } else {
+        return;
+    }
+    Face f;
+    f.color = e.color;
+    f.group = h.drawing().groupOf(e.addr);
+    layerName(h, e.lyr, f.layer);
+    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) out.push_back(std::move(f));
+}
+
+// Calls visit for each face the macro added, reusing one Face.
+void visitMadeFaces(host::Host& h, const FaceVisitor& visit) {
+    Face f;
+    host::StoredOutline o;
+    lgl_addr lastLayer{-1, -1};
+    h.added.eachAddress([&](const lgl_addr& addr) {
+        if (!h.drawing().outline(addr, o)) return;  // erased since, or not a face
+        f.color = o.color;
+        f.group = o.group;
+        if (o.layer.page != lastLayer.page || o.layer.ofs != lastLayer.ofs) layerName(h, o.layer, f.layer);
+        lastLayer = o.layer;
+        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) visit(f);
+    });
+}
+
+}  // namespace
+
+point transformPoint(const modmat& m, const point& p) {
+    const double v[4] = {p.x, p.y, p.z, 1};
+    double r[3];
+    for (int i = 0; i < 3; ++i) r[i] = m.m[i][0] * v[0] + m.m[i][1] * v[1] + m.m[i][2] * v[2] + m.m[i][3] * v[3];
+    return {r[0], r[1], r[2]};
+}
+
+std::vector<Face> madeFaces(host::Host& h) {
+    std::vector<Face> out;
+    visitMadeFaces(h, [&](const Face& f) { out.push_back(f); });
+    return out;
+}
+
+FaceSource madeFaceSource(host::Host& h) {
+    return [&h](const FaceVisitor& visit) { visitMadeFaces(h, visit); };
+}
+
+size_t countMadeFaces(host::Host& h) {
+    size_t n = 0;
+    visitMadeFaces(h, [&](const Face&) { ++n; });
+    return n;
+}
+
+std::set<std::string> madeFaceLayers(host::Host& h) {
+    std::set<std::string> names;
+    std::vector<lgl_addr> met;  // layers with a face given
+    Face f;
+    host::StoredOutline o;
+    std::string name;
+    h.added.eachAddress([&](const lgl_addr& addr) {
+        if (!h.drawing().outline(addr, o)) return;
+        for (const lgl_addr& m : met)
+            if (m.page == o.layer.page && m.ofs == o.layer.ofs) return;
+        if (!fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return;
+        met.push_back(o.layer);
+        names.insert(layerName(h, o.layer, name));
+    });
+    return names;
+}
+
+FaceSource listedFaces(const std::vector<Face>& faces) {
+    return [&faces](const FaceVisitor& visit) {
+        for (const Face& f : faces) visit(f);
+    };
+}
+
+std::vector<Face> drawingFaces(host::Host& h) {
+    std::vector<Face> out;
+    for (const auto& addr : h.drawing().addresses()) {
+        entity e;
+        if (h.drawing().get(addr, e)) appendFace(h, e, out);
+    }
+    return out;
+}
+
+std::vector<Face> entityFaces(host::Host& h, const entity& e) {
+    std::vector<Face> out;
+    appendFace(h, e, out);
+    return out;
+}
+
+point newellNormal(const std::vector<point>& pts) {
+    point n{0, 0, 0};
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const point& a = pts[i];
+        const point& b = pts[(i + 1) % pts.size()];
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+}
+
+std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts) {
+    std::vector<std::array<int, 3>> tris;
+    std::vector<int> idx;
+    triangulate(pts, tris, idx);
+    return tris;
+}
+
+void triangulate(const std::vector<point>& pts, std::vector<std::array<int, 3>>& tris, std::vector<int>& idx) {
+    tris.clear();
+    const point n = newellNormal(pts);
+    const double nl = len(n);
+    if (pts.size() < 3 || nl < 1e-12) return;
+    const point unit{n.x / nl, n.y / nl, n.z / nl};
+    idx.resize(pts.size());
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
+    // Twice the signed area of abc seen along the face normal: positive for a convex turn.
+    auto turn = [&](int a, int b, int c) { return dot(cross(sub(pts[b], pts[a]), sub(pts[c], pts[b])), unit); };
+    auto inside = [&](int p, int a, int b, int c) {
+        const double eps = -1e-12;
+        return dot(cross(sub(pts[b], pts[a]), sub(pts[p], pts[a])), unit) >= eps &&
+               dot(cross(sub(pts[c], pts[b]), sub(pts[p], pts[b])), unit) >= eps &&
+               dot(cross(sub(pts[a], pts[c]), sub(pts[p], pts[c])), unit) >= eps;
+    };
+    size_t guard = 0;
+    while (idx.size() > 3 && guard < pts.size() * pts.size() + 8) {
+        ++guard;
+        bool clipped = false;
+        for (size_t i = 0; i < idx.size(); ++i) {
+            const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
+            if (turn(a, b, c) <= 1e-12) continue;
+            bool ear = true;
+            for (int p : idx)
+                if (p != a && p != b && p != c && inside(p, a, b, c) &&
+                    len(sub(pts[p], pts[a])) > 1e-9 && len(sub(pts[p], pts[b])) > 1e-9 && len(sub(pts[p], pts[c])) > 1e-9)
+                    ear = false;
+            if (!ear) continue;
+            tris.push_back({a, b, c});
+            idx.erase(idx.begin() + static_cast<long>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) {
+            // Only collinear or self-touching corners are left: drop a flat corner and go on.
+            bool dropped = false;
+            for (size_t i = 0; i < idx.size() && !dropped; ++i) {
+                const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
+                if (std::fabs(turn(a, b, c)) <= 1e-12) {
+                    idx.erase(idx.begin() + static_cast<long>(i));
+                    dropped = true;
+                }
+            }
+            if (!dropped) {  // a self-intersecting face: fan the rest rather than lose it
+                for (size_t i = 1; i + 1 < idx.size(); ++i) tris.push_back({idx[0], idx[i], idx[i + 1]});
+                return;
+            }
+        }
+    }
+    if (idx.size() == 3 && std::fabs(turn(idx[0], idx[1], idx[2])) > 1e-12) tris.push_back({idx[0], idx[1], idx[2]});
+}
+
+}  // namespace app

@@ -1,0 +1,65 @@
+// Streamed atomic output files.
+#include "app/formats/output_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/formats/file_io.h"
+
+namespace app {
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), temp_(tempPathFor(path_)) {
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) error_ = std::strerror(errno);
+}
+
+OutputFile::~OutputFile() {
+    if (!done_) {
+        std::string ignored;
+        commit(ignored, false);
+    }
+}
+
+void OutputFile::flush() {
+    writeOut(buffer_.get(), used_);
+    used_ = 0;
+}
+
+void OutputFile::writeOut(const char* p, size_t n) {
+    if (ok()) writeAll(fd_, p, n, error_);  // a failure leaves its reason in error_
+}
+
+void OutputFile::rewrite(size_t offset, std::string_view bytes) {
+    flush();
+    size_t done = 0;
+    while (ok() && done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = std::strerror(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool OutputFile::commit(std::string& error, bool keep) {
+    if (done_) return error = "already written", false;
+    done_ = true;
+    if (fd_ >= 0) {
+        if (keep) flush();
+        if (::close(fd_) != 0 && ok()) error_ = std::strerror(errno);
+        fd_ = -1;
+    }
+    std::string why = error_;
+    if (!commitTempFile(temp_, path_, keep && ok(), why)) {
+        if (keep) error = why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app
