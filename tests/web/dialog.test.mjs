@@ -31,6 +31,7 @@ test('the dialog opens with the focus on its first tab stop', async () => {
   const s = await state(page);
   assert.equal(s.modal.kind, 'dialog');
   assert.equal(s.modal.form.className, 'TfmConfirmParam');
+  assert.match(s.modal.form.handle, /^[0-9a-f]{32}$/, 'the page knows the window by a random name');
   await shot(page, 'dialog-open');
   const focused = await page.evaluate(() => document.activeElement.closest('[data-control]')?.dataset.control);
   assert.equal(focused, s.modal.form.focus, 'the browser focus is where the form model has it');
