@@ -59,8 +59,8 @@ test('input from a tab that has not seen the last change is refused', async () =
   assert.equal(await f6(second), !was);
   const s = await state(second);
   assert.equal(s.menu.labels.find((l) => l.key === 'F6').on, !was);
-  await second.unroute('**/api/state?after=*');
   for (const route of held) await route.continue();
+  await second.unroute('**/api/state?after=*');
 });
 
 test('the readout shows a point whose X and Y are the same', async () => {
@@ -80,10 +80,11 @@ test('the readout shows a point whose X and Y are the same', async () => {
 
 test('a normal load and use leaves no error in the console', async () => {
   await clickDrawing(first, 300, -300);  // a miss: the macro's error line
-  for (const page of [first, second]) {
-    assert.deepEqual(page.consoleErrors, []);
-    assert.deepEqual(page.problems, []);
-  }
+  assert.deepEqual(first.consoleErrors, []);
+  // The second tab's only one is the refusal of its stale input above.
+  assert.equal(second.consoleErrors.length, 1, second.consoleErrors.join('\n'));
+  assert.match(second.consoleErrors[0], /409 \(Conflict\).*api\/input/);
+  for (const page of [first, second]) assert.deepEqual(page.problems, []);
 });
 
 test('when the server stops, the page says the session has ended and keeps its view', async () => {
