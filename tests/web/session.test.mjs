@@ -82,6 +82,9 @@ test('the profile is picked in the plan view and its reference point typed', asy
   await page.keyboard.press('Enter');
   await settled(page);
   assert.equal((await state(page)).menu.title, 'Qelvane Path');
+  // The profile's preview window shows its picture, fetched with the page's token.
+  await page.waitForFunction(() => [...document.querySelectorAll('#windows img')]
+    .some((img) => img.complete && img.naturalWidth > 0 && img.src.startsWith('blob:')), null, { timeout: 30000 });
   await shot(page, 'path-menu');
   // Shift+F1 is S1, "Cap Ends": on, then off again for the sweep below.
   const s1 = async () => (await state(page)).menu.labels.find((l) => l.key === 'S1');
