@@ -123,6 +123,22 @@ test('a client that shuts its side after a whole request is answered every time'
   assert.deepEqual(bad, []);
 });
 
+test('requests too large, or of no stated length, are refused before a worker takes them', async () => {
+  const head = (extra) => `POST /api/input HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nX-Qelvane-Token: ${server.token}\r\n`
+    + `Content-Type: application/json\r\n${extra}\r\n`;
+  const cases = [
+    [head('Content-Length: 70000\r\n'), 413],
+    [head('Transfer-Encoding: chunked\r\n') + '5\r\n{"a":\r\n', 411],
+    [head(`X-Long: ${'a'.repeat(20000)}\r\n`), 431],
+    [head('Content-Length: 12x\r\n'), 400],
+  ];
+  for (const [text, status] of cases) {
+    const answer = await raw(text);
+    assert.match(answer, new RegExp(`^HTTP/1\\.1 ${status} `), answer.slice(0, 80));
+    assert.ok(JSON.parse(answer.slice(answer.indexOf('\r\n\r\n') + 4)).error.length > 0);
+  }
+});
+
 test('nothing outside the page\'s folder is served', async () => {
   for (const path of ['/../CMakeLists.txt', '/%2e%2e/CMakeLists.txt', '/js/../../CMakeLists.txt', '/.gitignore',
     '/node_modules/three/package.json', '/vendor/three/package.json', '/vendor/three/../../index.html',
