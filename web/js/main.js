@@ -292,6 +292,7 @@ async function follow() {
       if (!await checkGone(err)) await pause(1000);
       continue;
     }
+    if (s.failure) return;  // the session never started: nothing to follow
     if (s.busy) {
       if (!working) showStatus(s.progress);
       await pause(250);
