@@ -101,4 +101,6 @@ test('the edited values reach the sweep', async () => {
   assert.ok(Math.abs(height(Math.min(...xs)) - 50.8) < 0.01, `start height ${height(Math.min(...xs))}`);
   assert.ok(Math.abs(height(Math.max(...xs)) - 101.6) < 0.01, `end height ${height(Math.max(...xs))}`);
   assert.deepEqual(page.problems, []);
+  // Windows opened and closed on the way (the profile preview among them): no failed load.
+  assert.deepEqual(page.consoleErrors, []);
 });
