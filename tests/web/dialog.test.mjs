@@ -31,6 +31,7 @@ test('the dialog opens with the focus on its first tab stop', async () => {
   const s = await state(page);
   assert.equal(s.modal.kind, 'dialog');
   assert.equal(s.modal.form.className, 'TfmConfirmParam');
+  assert.match(s.modal.form.handle, /^[0-9a-f]{32}$/, 'the page knows the window by a random name');
   await shot(page, 'dialog-open');
   const focused = await page.evaluate(() => document.activeElement.closest('[data-control]')?.dataset.control);
   assert.equal(focused, s.modal.form.focus, 'the browser focus is where the form model has it');
@@ -100,4 +101,6 @@ test('the edited values reach the sweep', async () => {
   assert.ok(Math.abs(height(Math.min(...xs)) - 50.8) < 0.01, `start height ${height(Math.min(...xs))}`);
   assert.ok(Math.abs(height(Math.max(...xs)) - 101.6) < 0.01, `end height ${height(Math.max(...xs))}`);
   assert.deepEqual(page.problems, []);
+  // Windows opened and closed on the way (the profile preview among them): no failed load.
+  assert.deepEqual(page.consoleErrors, []);
 });

@@ -27,12 +27,13 @@ async function playwright() {
 }
 
 // Runs `qelvane serve DRAWING` with its own host folders; resolves once it prints its address.
-export async function startServer(drawing) {
+// options: more arguments, and environment variables to set.
+export async function startServer(drawing, { args = [], env = {} } = {}) {
   assert.ok(PROGRAM, 'QELVANE_PROGRAM must name the qelvane program');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-web-home-'));
-  const child = spawn(PROGRAM, ['serve', drawing, '--home', home], {
+  const child = spawn(PROGRAM, ['serve', drawing, '--home', home, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS || 'detect_leaks=1' },
+    env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS || 'detect_leaks=1', ...env },
   });
   let out = '', err = '';
   child.stderr.on('data', (d) => { err += d; });
@@ -41,7 +42,7 @@ export async function startServer(drawing) {
     const timer = setTimeout(() => reject(new Error(`qelvane serve printed no address in 60 s; stderr:\n${err}`)), 60000);
     child.stdout.on('data', (d) => {
       out += d;
-      const m = /served at (http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+)/.exec(out);
+      const m = /served at (http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]+)/.exec(out);
       if (m) { clearTimeout(timer); resolve(m[1]); }
     });
     exited.then(({ code }) => reject(new Error(`qelvane serve ended (${code}) before it listened; stderr:\n${err}`)));
@@ -51,7 +52,8 @@ export async function startServer(drawing) {
     url,
     origin: u.origin,
     port: Number(u.port),
-    token: u.searchParams.get('token'),
+    token: new URLSearchParams(u.hash.slice(1)).get('token'),
+    pid: child.pid,
     stderr: () => err,
     // Ends the session as Ctrl+C would; gives the exit status.
     async stop() {
@@ -100,10 +102,14 @@ export async function openPage(browser, server, shots) {
   });
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
+  // What the browser reports as errors in the console: failed loads and the like.
+  const consoleErrors = [];
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${m.text()} ${m.location()?.url || ''}`); });
   await page.goto(server.url);
   await page.waitForFunction(() => document.body.dataset.ready === '1', null, { timeout: 60000 });
   page.foreignRequests = foreign;
   page.problems = problems;
+  page.consoleErrors = consoleErrors;
   page.shots = shots;
   return page;
 }
@@ -142,6 +148,14 @@ export function screenshots(name) {
 // Waits until no call is on its way and the page shows the session's answer.
 export async function settled(page) {
   await page.waitForFunction(() => window.qelvane.idle() && window.qelvane.state() !== null, null, { timeout: 120000 });
+}
+
+// A GET of the API as the page makes it, with the token the page keeps.
+export async function apiGet(page, path) {
+  return page.evaluate(async (p) => {
+    const r = await fetch(p, { headers: { 'X-Qelvane-Token': sessionStorage.getItem('qelvane-token') } });
+    return r.json();
+  }, path);
 }
 
 export async function state(page) {

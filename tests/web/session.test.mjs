@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-  DATA, clickDrawing, closeSession, downloadBy, key, openSession, settled, state, stlTriangles,
+  DATA, apiGet, clickDrawing, closeSession, downloadBy, key, openSession, settled, state, stlTriangles,
 } from './harness.mjs';
 
 let session, page, shot;
@@ -74,7 +74,7 @@ test('the profile is picked in the plan view and its reference point typed', asy
   await clickDrawing(page, -168, 1.5);
   const s = await state(page);
   assert.equal(s.menu.prompt, 'Select Reference Point for Profile');
-  const plan = await page.evaluate(() => fetch('api/plan').then((r) => r.json()));
+  const plan = await apiGet(page, 'api/plan');
   assert.equal(plan.entities.filter((e) => e.highlight).length, 1, 'the picked profile is highlighted');
   await shot(page, 'profile-picked');
   // The drawing is in decimal inches: -6.25" is -200 drawing units.
@@ -82,6 +82,9 @@ test('the profile is picked in the plan view and its reference point typed', asy
   await page.keyboard.press('Enter');
   await settled(page);
   assert.equal((await state(page)).menu.title, 'Qelvane Path');
+  // The profile's preview window shows its picture, fetched with the page's token.
+  await page.waitForFunction(() => [...document.querySelectorAll('#windows img')]
+    .some((img) => img.complete && img.naturalWidth > 0 && img.src.startsWith('blob:')), null, { timeout: 30000 });
   await shot(page, 'path-menu');
   // Shift+F1 is S1, "Cap Ends": on, then off again for the sweep below.
   const s1 = async () => (await state(page)).menu.labels.find((l) => l.key === 'S1');

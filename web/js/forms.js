@@ -4,6 +4,8 @@
 // event, and the answer's form state is drawn again, focus included. Tab, Enter and Esc go
 // to the model too, so focus moves, default and cancel buttons act as the toolkit's would.
 
+import { showPicture } from './api.js';
+
 // "&OK" shows as "OK"; "&&" is an ampersand.
 function plain(caption) {
   return (caption || '').replace(/&(&?)/g, (m, amp) => amp);
@@ -249,7 +251,7 @@ class FormWindow {
         e.tabIndex = focusable;
         break;
       case 'Image':
-        if (c.picture && e.getAttribute('src') !== c.picture) e.src = c.picture;
+        if (c.picture && e.dataset.picture !== c.picture) showPicture(e, c.picture);
         e.style.objectFit = c.stretch ? 'fill' : 'none';
         e.style.objectPosition = 'left top';
         break;

@@ -1,7 +1,9 @@
 // The page: the session's state drawn as a CAD program's drawing window — the function-key
 // menu, title, prompt and error line, the command line that holds the keyboard focus, the
 // plan view to pick in, the 3D view of the result, the macro's windows and the downloads.
-import { ApiError, callsPending, download, getBytes, getJson, post } from './api.js';
+import {
+  ApiError, SessionGone, callsPending, download, getBytes, getJson, hasToken, post,
+} from './api.js';
 import { readFaceBuffer } from './face_buffer.js';
 import { Windows } from './forms.js';
 import { PlanView } from './plan_view.js';
@@ -21,6 +23,7 @@ let faces = null;
 let working = false;
 let view = null;
 let lastBeeps = 0;
+let ended = false;
 
 const plan = new PlanView($('plan'), {
   pick: (p) => send({ point: p }),
@@ -95,7 +98,8 @@ async function showCursor(c) {
       const p = cursorAsked;
       cursorAsked = null;
       const u = state.units;
-      const q = `api/format?style=${u.unitStyle}&precision=${u.precision}&v=${p.x}&v=${p.y}`;
+      const v = (n) => encodeURIComponent(String(n));
+      const q = `api/format?style=${u.unitStyle}&precision=${u.precision}&v=${v(p.x)}&v=${v(p.y)}`;
       const r = await getJson(q);
       $('readout').textContent = `X ${r.texts[0]}   Y ${r.texts[1]}${p.snap ? (p.snap === 'end' ? '   snap point' : '   on entity') : ''}`;
     }
@@ -125,8 +129,40 @@ function focusEntry() {
     entry.focus();
 }
 
+// The server has stopped: the page keeps what it shows, says so, and takes no more input.
+function sessionEnded() {
+  if (ended) return;
+  ended = true;
+  working = false;
+  document.body.classList.remove('working');
+  document.body.classList.add('ended');
+  notice('The session has ended: the server has stopped. What the page shows stays until you close it.');
+  for (const b of document.querySelectorAll('#keys button, #finish, #restart')) b.disabled = true;
+  entry.disabled = true;
+}
+
+function isGone(err) {
+  return err instanceof SessionGone || (err instanceof ApiError && err.status === 503);
+}
+
+// A call that could not reach the server: ended, unless the server still answers.
+async function checkGone(err) {
+  if (!isGone(err)) return false;
+  if (err instanceof SessionGone) {
+    await new Promise((r) => setTimeout(r, 300));
+    try {
+      await getJson('api/state');
+      return false;
+    } catch (again) {
+      if (!isGone(again)) return false;
+    }
+  }
+  sessionEnded();
+  return true;
+}
+
 async function show(s) {
-  if (s.busy) return;
+  if (s.busy || ended) return;
   // Answers can come back out of order (the state fetched after a refused call may arrive
   // after a newer answer): an older state never replaces a newer one.
   if (state && s.version < state.version) return;
@@ -161,11 +197,14 @@ async function watchProgress() {
     try {
       const s = await getJson('api/state');
       if (s.busy) showStatus(s.progress);
-    } catch (err) { /* the call's own answer reports failures */ }
+    } catch (err) {
+      await checkGone(err);
+    }
   }
 }
 
 async function send(body, path = 'api/input') {
+  if (ended) return;
   notice('');
   working = true;
   document.body.classList.add('working');
@@ -176,8 +215,13 @@ async function send(body, path = 'api/input') {
     await show(s);
   } catch (err) {
     working = callsPending() > 0;
+    if (await checkGone(err)) return;
     notice(err instanceof ApiError ? err.message : String(err));
-    if (!working) await show(await getJson('api/state'));
+    try {
+      if (!working) await show(await getJson('api/state'));
+    } catch (again) {
+      await checkGone(again);
+    }
   } finally {
     clearTimeout(watching);
     if (!working) document.body.classList.remove('working');
@@ -234,8 +278,35 @@ window.qelvane = {
   idle: () => !working && callsPending() === 0,
 };
 
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Every tab on the session follows it: the server answers once the state has moved past
+// the one this page shows (or after a while), and the page draws what it gets.
+async function follow() {
+  while (!ended) {
+    const seen = state ? state.version : 0;
+    let s;
+    try {
+      s = await getJson(`api/state?after=${seen}`);
+    } catch (err) {
+      if (!await checkGone(err)) await pause(1000);
+      continue;
+    }
+    if (s.failure) return;  // the session never started: nothing to follow
+    if (s.busy) {
+      if (!working) showStatus(s.progress);
+      await pause(250);
+    } else if (s.version > seen) {
+      if (!state || s.version > state.version) await show(s);
+    } else {
+      await pause(1000);  // the server did not wait: too many tabs wait already
+    }
+  }
+}
+
 async function start() {
   buildKeys();
+  if (!hasToken()) throw new Error('open the address with its token that `qelvane serve` printed');
   try {
     const { View3D } = await import('./view3d.js');
     view = new View3D($('view3d'), $('view-note'));
@@ -254,6 +325,9 @@ async function start() {
   }
   if (faces && view) view.setFaces(faces);
   document.body.dataset.ready = '1';
+  follow();
 }
 
-start().catch((err) => notice(`The page could not start: ${err.message}`));
+start().catch(async (err) => {
+  if (!await checkGone(err)) notice(`The page could not start: ${err.message}`);
+});

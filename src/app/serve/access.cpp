@@ -7,19 +7,21 @@
 
 namespace app::serve {
 
-std::string randomToken() {
+std::string randomHex(size_t bytes) {
     std::random_device rd;
     static const char* hex = "0123456789abcdef";
     std::string out;
-    for (int i = 0; i < 8; ++i) {
+    while (out.size() < 2 * bytes) {
         uint32_t v = rd();
-        for (int k = 0; k < 4; ++k, v >>= 8) {
+        for (int k = 0; k < 4 && out.size() < 2 * bytes; ++k, v >>= 8) {
             out += hex[(v >> 4) & 15];
             out += hex[v & 15];
         }
     }
     return out;
 }
+
+std::string randomToken() { return randomHex(32); }
 
 bool loopbackHost(const std::string& hostHeader) {
     std::string name = hostHeader;
@@ -44,14 +46,28 @@ bool sameToken(const std::string& given, const std::string& token) {
     return diff == 0;
 }
 
-std::optional<std::string> cookieValue(const std::string& cookieHeader, const std::string& name) {
-    std::stringstream ss(cookieHeader);
-    for (std::string part; std::getline(ss, part, ';');) {
-        const size_t b = part.find_first_not_of(' ');
-        if (b == std::string::npos) continue;
-        part = part.substr(b);
-        if (part.size() > name.size() && part.compare(0, name.size(), name) == 0 && part[name.size()] == '=')
-            return part.substr(name.size() + 1);
+bool ownOrigin(const std::string& origin, int port) {
+    const std::string p = ":" + std::to_string(port);
+    return origin == "http://127.0.0.1" + p || origin == "http://localhost" + p || origin == "http://[::1]" + p;
+}
+
+std::optional<Refusal> refusal(const RequestFacts& r, const std::string& token, int port) {
+    if (r.hosts.size() > 1) return Refusal{400, "a request names one Host"};
+    if (r.hosts.empty() || !loopbackHost(r.hosts.front()))
+        return Refusal{403, "forbidden: the Host header must name 127.0.0.1 or localhost"};
+    // A preflight asks whether another origin may send what a page cannot send on its own.
+    if (r.method == "OPTIONS") return Refusal{403, "forbidden: requests from other origins are refused"};
+    if (r.path.rfind("/api/", 0) != 0) return std::nullopt;
+    if (!r.token || !sameToken(*r.token, token))
+        return Refusal{403, "forbidden: the page sends the session's token; open the address `qelvane serve` printed"};
+    if (r.origin && !ownOrigin(*r.origin, port))
+        return Refusal{403, "forbidden: the request comes from another origin (" + *r.origin + ")"};
+    if (r.fetchSite && *r.fetchSite != "same-origin")
+        return Refusal{403, "forbidden: the request comes from another origin (" + *r.fetchSite + ")"};
+    if (r.method == "POST") {
+        const std::string type = r.contentType.value_or("");
+        const std::string mime = type.substr(0, type.find(';'));
+        if (mime != "application/json") return Refusal{415, "the request body must be application/json"};
     }
     return std::nullopt;
 }
@@ -83,8 +99,50 @@ std::string contentTypeFor(const std::filesystem::path& file) {
     if (ext == ".css") return "text/css; charset=utf-8";
     if (ext == ".png") return "image/png";
     if (ext == ".svg") return "image/svg+xml";
+    if (ext == ".ico") return "image/x-icon";
     if (ext == ".json" || ext == ".map") return "application/json";
     return "application/octet-stream";
+}
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> decodeQueryPart(const std::string& t) {
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '+') out += ' ';
+        else if (t[i] != '%') out += t[i];
+        else {
+            const int hi = i + 1 < t.size() ? hexDigit(t[i + 1]) : -1, lo = i + 2 < t.size() ? hexDigit(t[i + 2]) : -1;
+            if (hi < 0 || lo < 0) return std::nullopt;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> queryValues(const std::string& target, const std::string& name) {
+    std::vector<std::string> out;
+    const size_t q = target.find('?');
+    if (q == std::string::npos) return out;
+    std::stringstream ss(target.substr(q + 1));
+    for (std::string pair; std::getline(ss, pair, '&');) {
+        const size_t eq = pair.find('=');
+        const auto key = decodeQueryPart(pair.substr(0, eq));
+        const auto value = decodeQueryPart(eq == std::string::npos ? std::string() : pair.substr(eq + 1));
+        if (!key || !value) return std::nullopt;
+        if (*key == name) out.push_back(*value);
+    }
+    return out;
 }
 
 }  // namespace app::serve

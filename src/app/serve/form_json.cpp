@@ -123,10 +123,10 @@ OJson controlJson(Control& c, const std::vector<Control*>& stops, const PictureU
 
 }  // namespace
 
-OJson formJson(Form& form, const PictureUrl& pictureUrl) {
+OJson formJson(Form& form, const std::string& id, const PictureUrl& pictureUrl) {
     const std::vector<Control*> stops = form.tabOrderList();
     OJson j;
-    j["handle"] = form.handle();
+    j["handle"] = id;
     j["className"] = form.className();
     j["name"] = form.name;
     j["caption"] = form.caption();

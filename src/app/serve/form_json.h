@@ -15,6 +15,7 @@ namespace app::serve {
 // A picture control's address for the page: the URL its PNG is fetched from.
 using PictureUrl = std::function<std::string(platform::Form& form, const std::string& control)>;
 
-nlohmann::ordered_json formJson(platform::Form& form, const PictureUrl& pictureUrl);
+// id is the name the page knows the form by.
+nlohmann::ordered_json formJson(platform::Form& form, const std::string& id, const PictureUrl& pictureUrl);
 
 }  // namespace app::serve

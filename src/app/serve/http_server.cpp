@@ -45,7 +45,29 @@ bool sendFile(httplib::Response& res, const std::filesystem::path& root, const s
     return true;
 }
 
-std::string cookieName(int port) { return "qelvane-" + std::to_string(port); }
+std::optional<std::string> header(const httplib::Request& req, const char* name) {
+    if (!req.has_header(name)) return std::nullopt;
+    return req.get_header_value(name);
+}
+
+RequestFacts factsOf(const httplib::Request& req) {
+    RequestFacts f;
+    f.method = req.method;
+    f.path = req.path;
+    for (size_t i = 0; i < req.get_header_value_count("Host"); ++i) f.hosts.push_back(req.get_header_value("Host", i));
+    f.token = header(req, "X-Qelvane-Token");
+    f.origin = header(req, "Origin");
+    f.fetchSite = header(req, "Sec-Fetch-Site");
+    f.contentType = header(req, "Content-Type");
+    return f;
+}
+
+// The one value of a query parameter; nothing when it is missing or repeated.
+std::optional<std::string> oneValue(const httplib::Request& req, const char* name) {
+    const auto values = queryValues(req.target, name);
+    if (!values || values->size() != 1) return std::nullopt;
+    return values->front();
+}
 
 }  // namespace
 
@@ -57,25 +79,29 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
                                 {"Content-Security-Policy",
                                  "default-src 'self'; script-src 'self' 'unsafe-inline'; "
                                  "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; connect-src 'self'"}});
-    // Every request: a loopback Host header and the session's token (query, header or cookie).
+    // Every request: one loopback Host header; every API request: the token in its header,
+    // from the session's own origin.
     server.set_pre_routing_handler([&config, &port](const httplib::Request& req, httplib::Response& res) {
-        if (!loopbackHost(req.get_header_value("Host"))) {
-            refuse(res, 403, "forbidden: the Host header must name 127.0.0.1 or localhost");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const auto cookie = cookieValue(req.get_header_value("Cookie"), cookieName(port));
-        const bool ok = sameToken(req.get_param_value("token"), config.token) ||
-                        sameToken(req.get_header_value("X-Qelvane-Token"), config.token) ||
-                        (cookie && sameToken(*cookie, config.token));
-        if (!ok) {
-            refuse(res, 403, "forbidden: open the address with its token that `qelvane serve` printed");
+        if (const auto no = refusal(factsOf(req), config.token, port)) {
+            refuse(res, no->status, no->message);
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        refuse(res, 500, "the server failed on " + req.method + " " + req.path);
+    });
 
-    server.Get("/api/state", [&worker](const httplib::Request&, httplib::Response& res) {
-        res.set_content(worker.state(), "application/json");
+    // With after=N: once the state's version is past N (or after a while), so that every
+    // tab on the session follows it.
+    server.Get("/api/state", [&worker](const httplib::Request& req, httplib::Response& res) {
+        const auto after = queryValues(req.target, "after");
+        if (!after || after->size() > 1) return refuse(res, 400, "give at most one \"after\"");
+        if (after->empty()) return res.set_content(worker.state(), "application/json");
+        const std::string& v = after->front();
+        if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
+            return refuse(res, 400, "\"after\" must be a state version");
+        res.set_content(worker.stateAfter(std::stoull(v), std::chrono::seconds(20)), "application/json");
     });
     server.Get("/api/plan", [&worker](const httplib::Request&, httplib::Response& res) {
         sendShared(res, worker.plan(), "application/json");
@@ -84,12 +110,16 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
         sendShared(res, worker.faces(), "application/octet-stream");
     });
     server.Get("/api/picture", [&worker](const httplib::Request& req, httplib::Response& res) {
-        sendShared(res, worker.picture(req.get_param_value("key")), "image/png");
+        const auto key = oneValue(req, "key");
+        if (!key) return refuse(res, 400, "give one \"key\"");
+        sendShared(res, worker.picture(*key), "image/png");
     });
+    // The values are read from the request as sent: the same value twice is two values.
     server.Get("/api/format", [](const httplib::Request& req, httplib::Response& res) {
-        std::vector<std::string> values;
-        for (size_t i = 0; i < req.get_param_value_count("v"); ++i) values.push_back(req.get_param_value("v", i));
-        send(res, getFormat(req.get_param_value("style"), req.get_param_value("precision"), values));
+        const auto style = oneValue(req, "style"), precision = oneValue(req, "precision");
+        const auto values = queryValues(req.target, "v");
+        if (!style || !precision || !values) return refuse(res, 400, "give one \"style\", one \"precision\" and the values \"v\"");
+        send(res, getFormat(*style, *precision, *values));
     });
     server.Get(R"(/api/download/([a-z]+))", [&worker, &config](const httplib::Request& req, httplib::Response& res) {
         send(res, getDownload(worker, req.matches[1], config.tempDir, config.baseName));
@@ -106,8 +136,8 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
     server.Post("/api/file", [&worker](const httplib::Request& req, httplib::Response& res) {
         send(res, postFile(worker, req.body));
     });
-    server.Post("/api/restart", [&worker](const httplib::Request&, httplib::Response& res) {
-        send(res, postRestart(worker));
+    server.Post("/api/restart", [&worker](const httplib::Request& req, httplib::Response& res) {
+        send(res, postRestart(worker, req.body));
     });
     server.Get(R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
         refuse(res, 404, "no API call " + req.path);
@@ -116,12 +146,11 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
     server.Get(R"(/vendor/three/((build|examples/jsm)/.+))", [&config](const httplib::Request& req, httplib::Response& res) {
         sendFile(res, config.threeRoot, "/" + std::string(req.matches[1]));
     });
-    // The page. The first visit brings the token in the query; the cookie carries it after.
-    server.Get(R"(/.*)", [&config, &port](const httplib::Request& req, httplib::Response& res) {
+    // The page: the same files for everyone; the token stays in the page's own storage.
+    server.Get(R"(/.*)", [&config](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/node_modules/", 0) == 0 || req.path.rfind("/vendor/", 0) == 0)
             return refuse(res, 404, "no such file: " + req.path);
-        if (sendFile(res, config.webRoot, req.path) && (req.path == "/" || req.path == "/index.html"))
-            res.set_header("Set-Cookie", cookieName(port) + "=" + config.token + "; Path=/; HttpOnly; SameSite=Strict");
+        sendFile(res, config.webRoot, req.path);
     });
     server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (res.body.empty()) refuse(res, res.status, "cannot " + req.method + " " + req.path);

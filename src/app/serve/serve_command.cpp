@@ -1,20 +1,26 @@
 // The serve command: the worker, the server, the signals that stop them.
 #include "app/serve/serve_command.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands.h"
 #include "app/exit_status.h"
 #include "app/serve/access.h"
+#include "app/serve/connections.h"
 #include "app/serve/http_server.h"
 #include "app/serve/session_worker.h"
 
@@ -29,9 +35,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Opens the address in the desktop's browser, without waiting for it.
-void openInBrowser(const std::string& url, std::ostream& err) {
+// A page that sends the browser on to the address, in a file only this user can read, so
+// that the token is on no command line (other users can read those).
+std::string writeRedirect(const std::string& folder, const std::string& url, std::string& error) {
+    const std::string path = (fs::path(folder) / "open.html").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return error = path + ": " + std::strerror(errno), std::string();
+    const std::string page = "<!doctype html><meta charset=\"utf-8\"><title>Qelvane</title>"
+                             "<meta http-equiv=\"refresh\" content=\"0;url=" + url + "\">"
+                             "<script>location.replace(" + nlohmann::json(url).dump() + ");</script>\n";
+    const bool ok = ::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+    ::close(fd);
+    if (!ok) return error = path + ": cannot write", std::string();
+    return path;
+}
+
+// Opens the file in the desktop's browser, without waiting for it.
+void openInBrowser(const std::string& file, std::ostream& err) {
     pid_t pid = 0;
+    const std::string url = "file://" + file;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         err << "qelvane: could not run xdg-open; open the address yourself\n";
@@ -92,20 +114,25 @@ int serveCommand(const ServeOptions& o, std::ostream& out, std::ostream& err) {
     for (const auto& w : warnings) err << "qelvane: " << w << "\n";
     if (!started) return err << "qelvane: " << error << "\n", exitBadInput;
 
-    httplib::Server server;
+    serve::GatedServer server;
     int port = 0;
     serve::installRoutes(server, worker, config, port);
-    if (o.port == 0) port = server.bind_to_any_port("127.0.0.1");
-    else port = server.bind_to_port("127.0.0.1", o.port) ? o.port : -1;
+    port = server.bindLoopback(o.port);
     if (port <= 0) {
         worker.stop();
         return err << "qelvane: cannot listen on 127.0.0.1" << (o.port ? ":" + std::to_string(o.port) : "") << "\n",
                exitUsage;
     }
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/?token=" + config.token;
+    // The token after the #: the browser keeps it in the page and sends it in no request line.
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/#token=" + config.token;
     out << "Qelvane is served at " << url << "\n"
         << "Open it in a browser on this machine; Ctrl+C ends the session." << std::endl;
-    if (o.open) openInBrowser(url, err);
+    if (o.open) {
+        std::string error;
+        const std::string file = writeRedirect(temp.path, url, error);
+        if (file.empty()) err << "qelvane: " << error << "; open the address yourself\n";
+        else openInBrowser(file, err);
+    }
 
     std::atomic<bool> done{false};
     std::thread signals([&] {
@@ -122,6 +149,7 @@ int serveCommand(const ServeOptions& o, std::ostream& out, std::ostream& err) {
     });
     server.listen_after_bind();
     done = true;
+    server.closeConnections();
     signals.join();
     worker.stop();
     out << "The session has ended." << std::endl;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/serve/access.h"
 #include "host/settings_records.h"
 #include "platform/form.h"
 
@@ -78,6 +79,15 @@ void Session::formShown(platform::Form& form) {
     windows.push_back(form.handle());
 }
 
-void Session::formClosed(platform::Form& form) { std::erase(windows, form.handle()); }
+void Session::formClosed(platform::Form& form) {
+    std::erase(windows, form.handle());
+    windowIds_.erase(form.handle());
+}
+
+const std::string& Session::windowId(uintptr_t handle) {
+    auto [it, added] = windowIds_.try_emplace(handle);
+    if (added) it->second = randomHex(16);
+    return it->second;
+}
 
 }  // namespace app::serve

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,6 +51,10 @@ public:
     point rubberOrigin{};
     std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
 
+    // The name the page knows a form by: random, so that no one can guess it from the
+    // toolkit's handles; the same while the form lives.
+    const std::string& windowId(uintptr_t handle);
+
     // A command calls this once it has checked its request and is about to act: from then
     // on its answer is the state whenever the session next waits for the page, even when
     // that is inside a modal the action opened.
@@ -67,6 +72,7 @@ public:
 private:
     void newMacroSession();
     bool endWritten_ = false;
+    std::map<uintptr_t, std::string> windowIds_;
 };
 
 }  // namespace app::serve

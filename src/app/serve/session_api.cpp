@@ -36,6 +36,45 @@ std::optional<Json> parseObject(const std::string& body, Reply& bad) {
     return j;
 }
 
+// Every field of a request is one the call knows; "version" (the state the page saw) may
+// come with any of them.
+bool onlyFields(const Json& j, std::initializer_list<const char*> names, Reply& bad) {
+    for (const auto& [key, value] : j.items()) {
+        if (key == "version") continue;
+        if (std::none_of(names.begin(), names.end(), [&](const char* n) { return key == n; })) {
+            bad = Reply::error(400, "unknown field \"" + key + "\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The state version the page acted on, when it says.
+bool readSeen(const Json& j, std::optional<uint64_t>& seen, Reply& bad) {
+    if (!j.contains("version")) return true;
+    if (!j["version"].is_number_unsigned()) {
+        bad = Reply::error(400, "\"version\" must be the state's version number");
+        return false;
+    }
+    seen = j["version"].get<uint64_t>();
+    return true;
+}
+
+// A string field of at most the host's length; absent is allowed when optional.
+bool readString(const Json& j, const char* name, std::string& out, Reply& bad, bool optional = false) {
+    if (!j.contains(name)) {
+        if (optional) return true;
+        bad = Reply::error(400, std::string("\"") + name + "\" is missing");
+        return false;
+    }
+    if (!j[name].is_string() || j[name].get<std::string>().size() > kLongestText) {
+        bad = Reply::error(400, std::string("\"") + name + "\" must be a string of at most 255 characters");
+        return false;
+    }
+    out = j[name].get<std::string>();
+    return true;
+}
+
 const char* modalName(const OpenModal& m) {
     return m.kind == OpenModal::Message ? "a message box" : m.kind == OpenModal::File ? "a file chooser" : "a dialog";
 }
@@ -52,6 +91,12 @@ struct Input {
 
 std::optional<Input> readInput(const Json& j, Reply& bad) {
     Input in;
+    if (!onlyFields(j, {"point", "key", "text", "finish"}, bad)) return std::nullopt;
+    const int given = int(j.contains("point")) + int(j.contains("key")) + int(j.contains("text")) + int(j.contains("finish"));
+    if (given != 1) {
+        bad = Reply::error(400, "give exactly one of \"point\", \"key\", \"text\" or \"finish\"");
+        return std::nullopt;
+    }
     if (j.contains("point")) {
         const Json& p = j["point"];
         if (!p.is_array() || p.size() < 2 || p.size() > 3) {
@@ -88,11 +133,12 @@ std::optional<Input> readInput(const Json& j, Reply& bad) {
         }
         in.kind = Input::Text;
         in.text = j["text"].get<std::string>();
-    } else if (j.value("finish", false) == true) {
-        in.kind = Input::Finish;
     } else {
-        bad = Reply::error(400, "give one of \"point\", \"key\", \"text\" or \"finish\"");
-        return std::nullopt;
+        if (j["finish"] != true) {
+            bad = Reply::error(400, "\"finish\" must be true");
+            return std::nullopt;
+        }
+        in.kind = Input::Finish;
     }
     return in;
 }
@@ -133,20 +179,16 @@ Reply applyInput(Session& s, const Input& in) {
 platform::Form* targetForm(Session& s, const Json& j, Reply& bad) {
     const OpenModal* top = s.op.top();
     if (j.contains("window")) {
-        if (!j["window"].is_number_unsigned()) {
-            bad = Reply::error(400, "\"window\" must be a window handle");
-            return nullptr;
-        }
-        const auto handle = j["window"].get<uintptr_t>();
-        if (top && top->kind == OpenModal::Dialog && top->form->handle() == handle) return top->form;
+        const std::string id = j["window"].get<std::string>();
+        if (top && top->kind == OpenModal::Dialog && s.windowId(top->form->handle()) == id) return top->form;
         if (top) {
             bad = Reply::error(409, std::string(modalName(*top)) + " is open; answer it first");
             return nullptr;
         }
         for (uintptr_t w : s.windows)
-            if (w == handle)
+            if (s.windowId(w) == id)
                 if (platform::Form* f = platform::findWindow(w); f && f->showing()) return f;
-        bad = Reply::error(404, "no window " + std::to_string(handle) + " is shown");
+        bad = Reply::error(404, "no window \"" + id + "\" is shown");
         return nullptr;
     }
     if (!top || top->kind != OpenModal::Dialog) {
@@ -161,7 +203,7 @@ Reply applyControl(Session& s, const Json& j) {
     platform::Form* form = targetForm(s, j, bad);
     if (!form) return bad;
     host::setCurrent(&s.host);
-    const std::string action = j.value("action", "");
+    const std::string action = j["action"].get<std::string>();
     platform::ActionStatus st;
     if (action == "enter" || action == "escape" || action == "close" || action == "backtab") {
         s.commit();
@@ -169,13 +211,13 @@ Reply applyControl(Session& s, const Json& j) {
         else if (action == "backtab") form->selectNext(false);  // Shift+Tab
         else st = action == "enter" ? form->userEnter() : form->userEscape();
     } else {
-        const std::string name = j.value("control", "");
+        const std::string name = j["control"].get<std::string>();
         if (!form->findControl(name)) return Reply::error(404, form->className() + " has no control \"" + name + "\"");
         platform::FormAction a;
         a.kind = action == "set" ? platform::FormAction::Set : action == "click" ? platform::FormAction::Click
                                                                                  : platform::FormAction::Press;
         a.control = name;
-        a.value = j.value("value", "");
+        a.value = j.contains("value") ? j["value"].get<std::string>() : std::string();
         if (a.kind == platform::FormAction::Press && !platform::parseKeyName(a.value))
             return Reply::error(400, "\"" + a.value + "\" is not one key");
         s.commit();
@@ -198,34 +240,40 @@ Reply postInput(SessionWorker& w, const std::string& body) {
     const auto j = parseObject(body, bad);
     if (!j) return bad;
     const auto in = readInput(*j, bad);
-    if (!in) return bad;
-    return w.submit([in = *in](Session& s) { return applyInput(s, in); });
+    std::optional<uint64_t> seen;
+    if (!in || !readSeen(*j, seen, bad)) return bad;
+    return w.submit([in = *in](Session& s) { return applyInput(s, in); }, seen);
 }
 
 Reply postControl(SessionWorker& w, const std::string& body) {
     Reply bad;
     const auto j = parseObject(body, bad);
-    if (!j) return bad;
-    const Json& a = (*j)["action"];
-    static const char* actions[] = {"set", "click", "key", "enter", "escape", "close", "backtab"};
-    if (!a.is_string() || std::find(std::begin(actions), std::end(actions), a.get<std::string>()) == std::end(actions))
+    std::optional<uint64_t> seen;
+    if (!j || !readSeen(*j, seen, bad)) return bad;
+    std::string action, control, value, window;
+    if (!readString(*j, "action", action, bad) || !readString(*j, "window", window, bad, true)) return bad;
+    const bool onControl = action == "set" || action == "click" || action == "key";
+    const bool onForm = action == "enter" || action == "escape" || action == "close" || action == "backtab";
+    if (!onControl && !onForm)
         return Reply::error(400, "\"action\" must be set, click, key, enter, escape, backtab or close");
-    const std::string action = a.get<std::string>();
-    if (action == "set" || action == "click" || action == "key") {
-        if (!j->contains("control") || !(*j)["control"].is_string())
-            return Reply::error(400, "\"control\" must name a control");
-        if (action != "click" && (!j->contains("value") || !(*j)["value"].is_string() ||
-                                  (*j)["value"].get<std::string>().size() > kLongestText))
-            return Reply::error(400, "\"value\" must be a string of at most 255 characters");
-    }
-    return w.submit([j = *j](Session& s) { return applyControl(s, j); });
+    if (onForm && !onlyFields(*j, {"window", "action"}, bad)) return bad;
+    if (action == "click" && !onlyFields(*j, {"window", "action", "control"}, bad)) return bad;
+    if (onControl && !readString(*j, "control", control, bad)) return bad;
+    if ((action == "set" || action == "key") &&
+        (!onlyFields(*j, {"window", "action", "control", "value"}, bad) || !readString(*j, "value", value, bad)))
+        return bad;
+    return w.submit([j = *j](Session& s) { return applyControl(s, j); }, seen);
 }
 
 Reply postMessage(SessionWorker& w, const std::string& body) {
     Reply bad;
     const auto j = parseObject(body, bad);
     if (!j) return bad;
-    const std::string button = lower(j->value("button", ""));
+    std::optional<uint64_t> seen;
+    std::string button;
+    if (!onlyFields(*j, {"button"}, bad) || !readSeen(*j, seen, bad) || !readString(*j, "button", button, bad))
+        return bad;
+    button = lower(button);
     std::optional<platform::ModalResult> r;
     if (button == "ok") r = platform::ModalResult::OK;
     if (button == "cancel") r = platform::ModalResult::Cancel;
@@ -244,13 +292,15 @@ Reply postMessage(SessionWorker& w, const std::string& body) {
         s.commit();
         m->answer = r;
         return Reply::settled();
-    });
+    }, seen);
 }
 
 Reply postFile(SessionWorker& w, const std::string& body) {
     Reply bad;
     const auto j = parseObject(body, bad);
     if (!j) return bad;
+    std::optional<uint64_t> seen;
+    if (!onlyFields(*j, {"path"}, bad) || !readSeen(*j, seen, bad)) return bad;
     if (!j->contains("path") || !((*j)["path"].is_string() || (*j)["path"].is_null()))
         return Reply::error(400, "\"path\" must be a path or null (cancel)");
     std::optional<std::string> path;
@@ -269,17 +319,21 @@ Reply postFile(SessionWorker& w, const std::string& body) {
         s.commit();
         m->chosen = chosen;
         return Reply::settled();
-    });
+    }, seen);
 }
 
-Reply postRestart(SessionWorker& w) {
+Reply postRestart(SessionWorker& w, const std::string& body) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    std::optional<uint64_t> seen;
+    if (!j || !onlyFields(*j, {}, bad) || !readSeen(*j, seen, bad)) return bad;
     return w.submit([](Session& s) {
         std::string error;
         if (s.macro && s.macro->running()) return Reply::error(409, "the macro is still running");
         s.commit();
         if (!s.restart(error)) return Reply::error(500, error);
         return Reply::settled();
-    });
+    }, seen);
 }
 
 Reply getDownload(SessionWorker& w, const std::string& what, const std::string& tempDir, const std::string& baseName) {

@@ -11,9 +11,12 @@
 
 namespace app::serve {
 
+// Every body may also carry "version": the state version the page acted on; a command from
+// a state the session has left is refused (409). Unknown fields, wrong types, missing
+// fields and more than one input are refused (400).
 // {"point":[x,y] or [x,y,z]} | {"key":"F1"…"S0" or a code} | {"text":"…"} | {"finish":true}
 Reply postInput(SessionWorker& w, const std::string& body);
-// {"window":handle?, "control":"name", "action":"set"|"click"|"key", "value":"…"}
+// {"window":id?, "control":"name", "action":"set"|"click"|"key", "value":"…"}
 // or {"window":handle?, "action":"enter"|"escape"|"backtab"|"close"} for the form itself.
 Reply postControl(SessionWorker& w, const std::string& body);
 // {"button":"OK"|"Cancel"|"Yes"|"No"}
@@ -21,7 +24,7 @@ Reply postMessage(SessionWorker& w, const std::string& body);
 // {"path":"…"} or {"path":null} (cancel)
 Reply postFile(SessionWorker& w, const std::string& body);
 // Starts the macro again on the drawing as it is, once it has ended.
-Reply postRestart(SessionWorker& w);
+Reply postRestart(SessionWorker& w, const std::string& body);
 // obj, stl, glb, dxf (the faces the macro made), drawing (JSON) or transcript; the files
 // are named baseName with the format's extension.
 Reply getDownload(SessionWorker& w, const std::string& what, const std::string& tempDir, const std::string& baseName);

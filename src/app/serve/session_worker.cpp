@@ -61,6 +61,7 @@ void SessionWorker::stop() {
         stopping_ = true;
     }
     wake_.notify_all();
+    published_.notify_all();
     if (thread_.joinable()) thread_.join();
     session_.reset();
 }
@@ -138,7 +139,6 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
 void SessionWorker::publish() {
     Session& s = *session_;
     host::Host& h = s.host;
-    ++publishes_;
     std::shared_ptr<const std::string> plan, faces;
     if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_) {
         plan = std::make_shared<const std::string>(planJson(s));
@@ -153,12 +153,28 @@ void SessionWorker::publish() {
     }
     Pictures pictures = windowPictures(s);
     std::lock_guard lock(mutex_);
-    if (plan) plan_ = std::move(plan), info_.planVersion = publishes_;
-    if (faces) faces_ = std::move(faces), info_.facesVersion = publishes_, info_.faces = faceCountOf(*faces_);
-    info_.version = publishes_;
-    pictures_.clear();
-    state_ = stateJson(s, info_, pictures).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    for (auto& [key, png] : pictures) pictures_[key] = std::make_shared<const std::string>(std::move(png));
+    // The version counts states that differ: a refused command publishes the same state
+    // again, and a page that saw it is not behind.
+    const uint64_t next = publishes_ + 1;
+    if (plan) plan_ = std::move(plan), info_.planVersion = next;
+    if (faces) faces_ = std::move(faces), info_.facesVersion = next, info_.faces = faceCountOf(*faces_);
+    nlohmann::ordered_json state = stateJson(s, info_, pictures);
+    state.erase("version");
+    std::string content = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (content != stateContent_) {
+        publishes_ = next;
+        stateContent_ = std::move(content);
+        info_.version = publishes_;
+        state = stateJson(s, info_, pictures);
+        state_ = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
+    // The pictures of the last state stay too: a page that has that state's addresses may
+    // still ask for them after the window has closed.
+    std::map<std::string, std::shared_ptr<const std::string>> fresh;
+    for (auto& [key, png] : pictures) fresh[key] = std::make_shared<const std::string>(std::move(png));
+    pictures_ = fresh;
+    for (const auto& [key, png] : lastPictures_) pictures_.emplace(key, png);
+    lastPictures_ = std::move(fresh);
     added_.store(h.added.size(), std::memory_order_relaxed);
     // The session waits for the page from here: a command sent on the answers below is taken.
     busy_ = false;
@@ -168,14 +184,18 @@ void SessionWorker::publish() {
         p.set_value(std::move(r));
     }
     settling_.clear();
+    published_.notify_all();
 }
 
-Reply SessionWorker::submit(Command command) {
+Reply SessionWorker::submit(Command command, std::optional<uint64_t> seen) {
     std::future<Reply> answer;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return Reply::error(503, "the session has ended");
         if (busy_ || !queue_.empty()) return Reply::error(409, "the macro is busy; try again when it waits for input");
+        if (seen && *seen != info_.version)
+            return Reply::error(409, "the session has changed since this page's state " + std::to_string(*seen) +
+                                         " (now " + std::to_string(info_.version) + "); look again and repeat");
         Job job{std::move(command), {}};
         answer = job.reply.get_future();
         queue_.push_back(std::move(job));
@@ -191,6 +211,18 @@ std::string SessionWorker::state() const {
     return nlohmann::json{{"busy", true},
                           {"progress", {{"entities", added_.load(std::memory_order_relaxed)}, {"seconds", seconds}}}}
         .dump();
+}
+
+std::string SessionWorker::stateAfter(uint64_t after, std::chrono::milliseconds timeout) {
+    constexpr size_t kMostWatchers = 4;
+    std::unique_lock lock(mutex_);
+    if (watchers_ < kMostWatchers && !stopping_ && info_.version <= after) {
+        ++watchers_;
+        published_.wait_for(lock, timeout, [&] { return stopping_ || info_.version > after; });
+        --watchers_;
+    }
+    lock.unlock();
+    return state();
 }
 
 std::shared_ptr<const std::string> SessionWorker::plan() const {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,11 +50,15 @@ public:
     // finish action, the thread ends. Waiting requests are answered 503.
     void stop();
 
-    // Runs the command on the session thread; 409 while the macro is busy.
-    Reply submit(Command command);
+    // Runs the command on the session thread; 409 while the macro is busy, and when seen
+    // is given and the state published since is another (the page acted on a stale view).
+    Reply submit(Command command, std::optional<uint64_t> seen = std::nullopt);
 
     // The session state as JSON text; while the macro is busy, {"busy":true,...} with progress.
     std::string state() const;
+    // The state once its version is past after, or as it is when timeout passes first or
+    // too many wait already (each waiter holds a server worker).
+    std::string stateAfter(uint64_t after, std::chrono::milliseconds timeout);
     std::shared_ptr<const std::string> plan() const;
     std::shared_ptr<const std::string> faces() const;
     // A picture control's PNG by its key (window handle "/" control name); null if none.
@@ -76,6 +81,8 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable published_;
+    size_t watchers_ = 0;
     std::deque<Job> queue_;
     std::vector<std::promise<Reply>> settling_;  // session thread only
     bool busy_ = true;
@@ -84,8 +91,9 @@ private:
     std::atomic<size_t> added_{0};  // entities the macro has added, for the progress
 
     std::string state_;
+    std::string stateContent_;  // the state without its version: what the version counts
     std::shared_ptr<const std::string> plan_, faces_;
-    std::map<std::string, std::shared_ptr<const std::string>> pictures_;
+    std::map<std::string, std::shared_ptr<const std::string>> pictures_, lastPictures_;
     SnapshotInfo info_;
     // What the last published plan and faces were built from.
     uint64_t planCalls_ = ~uint64_t(0), publishes_ = 0;

@@ -105,8 +105,8 @@ OJson fileJson(const platform::FileRequest& f) {
             {"mustExist", f.mustExist}, {"files", files}};
 }
 
-std::string pictureUrl(const Pictures& pictures, platform::Form& form, const std::string& control) {
-    const std::string key = pictureKey(form.handle(), control);
+std::string pictureUrl(Session& s, const Pictures& pictures, platform::Form& form, const std::string& control) {
+    const std::string key = pictureKey(s.windowId(form.handle()), control);
     const auto it = pictures.find(key);
     const size_t v = it == pictures.end() ? 0 : std::hash<std::string>{}(it->second);
     return "api/picture?key=" + key + "&v=" + std::to_string(v);
@@ -117,17 +117,17 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-void collectPictures(platform::Control& c, platform::Form& form, Pictures& out) {
+void collectPictures(Session& s, platform::Control& c, platform::Form& form, Pictures& out) {
     if (c.kind() == platform::ControlKind::Image) {
         auto& img = static_cast<platform::Image&>(c);
         if (img.hasPicture()) {
             std::string png;
             cairo_surface_flush(img.picture()->surface());
             if (cairo_surface_write_to_png_stream(img.picture()->surface(), appendPng, &png) == CAIRO_STATUS_SUCCESS)
-                out[pictureKey(form.handle(), c.name)] = std::move(png);
+                out[pictureKey(s.windowId(form.handle()), c.name)] = std::move(png);
         }
     }
-    for (platform::Control* k : c.children()) collectPictures(*k, form, out);
+    for (platform::Control* k : c.children()) collectPictures(s, *k, form, out);
 }
 
 // Shown forms: the open modal dialogs and the modeless windows.
@@ -142,13 +142,13 @@ std::vector<platform::Form*> shownForms(Session& s) {
 
 }  // namespace
 
-std::string pictureKey(uintptr_t window, const std::string& control) {
-    return std::to_string(window) + "-" + control;
+std::string pictureKey(const std::string& window, const std::string& control) {
+    return window + "-" + control;
 }
 
 Pictures windowPictures(Session& s) {
     Pictures out;
-    for (platform::Form* f : shownForms(s)) collectPictures(*f, *f, out);
+    for (platform::Form* f : shownForms(s)) collectPictures(s, *f, *f, out);
     return out;
 }
 
@@ -163,17 +163,17 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
     const int32_t precision = recordGet<int32_t>(saved, pgsavevar::precision);
     OJson steps = OJson::array();
     for (const ScaleStep& st : scaleSteps(unitStyle, precision)) steps.push_back({st.length, st.label});
-    const auto url = [&](platform::Form& f, const std::string& c) { return pictureUrl(pictures, f, c); };
+    const auto url = [&](platform::Form& f, const std::string& c) { return pictureUrl(s, pictures, f, c); };
 
     OJson modal = nullptr;
     if (const OpenModal* m = s.op.top()) {
         if (m->kind == OpenModal::Message) modal = messageJson(m->message);
         else if (m->kind == OpenModal::File) modal = fileJson(m->file);
-        else modal = {{"kind", "dialog"}, {"form", formJson(*m->form, url)}};
+        else modal = {{"kind", "dialog"}, {"form", formJson(*m->form, s.windowId(m->form->handle()), url)}};
     }
     OJson windows = OJson::array();
     for (uintptr_t handle : s.windows)
-        if (platform::Form* f = platform::findWindow(handle); f && f->showing()) windows.push_back(formJson(*f, url));
+        if (platform::Form* f = platform::findWindow(handle); f && f->showing()) windows.push_back(formJson(*f, s.windowId(handle), url));
 
     return {{"busy", false},
             {"version", info.version},

@@ -23,7 +23,7 @@ struct SnapshotInfo {
 
 // Picture PNGs by key; the key is what /api/picture is asked with.
 using Pictures = std::map<std::string, std::string>;
-std::string pictureKey(uintptr_t window, const std::string& control);
+std::string pictureKey(const std::string& window, const std::string& control);
 Pictures windowPictures(Session& s);
 
 nlohmann::ordered_json stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures);

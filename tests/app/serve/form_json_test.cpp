@@ -50,7 +50,7 @@ const ordered_json* find(const ordered_json& controls, const std::string& name) 
 TEST(FormJson, EveryControlWithItsState) {
     Sample form;
     form.show();  // tab stops are the showing, enabled controls
-    const auto j = app::serve::formJson(form, [](Form& f, const std::string& c) { return f.className() + "/" + c; });
+    const auto j = app::serve::formJson(form, "w1", [](Form& f, const std::string& c) { return f.className() + "/" + c; });
     EXPECT_EQ(j["className"], "TfmSample");
     EXPECT_EQ(j["caption"], "A &Sample");
     EXPECT_EQ(j["bounds"], ordered_json({100, 50, 300, 200}));
