@@ -33,8 +33,10 @@ const windows = new Windows($('modal-layer'), $('windows'), {
   file: (path) => send({ path }, 'api/file'),
 });
 
-function notice(text) {
+// A refusal or failure; `done` marks news that something worked.
+function notice(text, done = false) {
   $('notice').textContent = text || '';
+  $('notice').classList.toggle('done', done);
 }
 
 // The menu: F1…F0 in the left column, S1…S0 in the right, each with its state and hint.
@@ -180,7 +182,7 @@ async function save(name) {
     if (!name) return;
   }
   await send(name ? { name } : {}, 'api/save');
-  if (!state.drawing?.modified && !$('notice').textContent) notice(`Saved ${state.drawing.file}`);
+  if (!state.drawing?.modified && !$('notice').textContent) notice(`Saved ${state.drawing.file}`, true);
 }
 
 // While a call runs, the state is polled for the macro's progress.
