@@ -4,8 +4,7 @@
 // its file; a tab closed with unsaved changes asks first; a server stopped with unsaved
 // changes keeps them in a recovery file.
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -14,12 +13,10 @@ import { DATA, clickDrawing, closeSession, key, openSession, settled, state } fr
 let session, page, shot, dir, drawing;
 
 before(async () => {
-  // Saving writes the drawing's own file: the test works on a copy.
-  dir = mkdtempSync(join(tmpdir(), 'qelvane-web-undo-'));
-  drawing = join(dir, 'square-and-line.json');
-  copyFileSync(`${DATA}square-and-line.json`, drawing);
-  session = await openSession(drawing, 'undo');
+  // The server works on a copy of the drawing in a folder of its own: saving writes it.
+  session = await openSession(`${DATA}square-and-line.json`, 'undo');
   ({ page, shot } = session);
+  ({ drawing, folder: dir } = session.server);
 });
 
 after(async () => {
@@ -130,7 +127,7 @@ test('closing the tab with unsaved changes asks first', async () => {
 test('a server stopped with unsaved changes keeps them in a recovery file', async () => {
   const server = session.server;
   await session.browser.close();
-  const status = await server.stop();
+  const status = await server.stop({ keep: true });
   session = null;
   assert.deepEqual(status, { code: 0, signal: null }, server.stderr());
   const recovered = join(dir, 'square-and-line.recovered.json');
