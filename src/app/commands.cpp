@@ -19,6 +19,7 @@
 #include "app/exit_status.h"
 #include "app/formats/faces.h"
 #include "app/formats/file_io.h"
+#include "app/session/drawing_save.h"
 #include "app/session/key_names.h"
 #include "app/session/macro_session.h"
 #include "app/session/menu_text.h"
@@ -157,8 +158,7 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
         attempt(o.save, [&](std::string& error) {
             // .dxf: the whole drawing as DXF; anything else: the drawing file (JSON).
             std::vector<std::string> skipped;
-            const bool ok = extensionOf(o.save) == ".dxf" ? exportDrawingDxf(o.save, h, error, &skipped)
-                                                         : saveDrawingFile(o.save, h, error);
+            const bool ok = saveDrawing(h, o.save, error, &skipped);
             for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
             return ok;
         });
@@ -258,7 +258,7 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     if (transcript.get()) session.afterCall = [&](int32_t) { transcript.get()->menu(session.state()); };
     std::string error;
     if (!session.start(error)) return err << "qelvane: " << error << "\n", exitBadInput;
-    runTerminalSession(session, in, out);
+    runTerminalSession(session, in, out, ShellDrawing{o.drawing, transcript.get()});
     host::Host& h = setup.host;
     if (!h.macroFailure.empty()) {
         // The run is half made: its outputs are written only when the person asks for them.
@@ -276,6 +276,8 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     }
     if (transcript.get()) transcript.get()->end(session.lastResult());
     out << "The macro has finished.\n";
+    if (h.history.modified() && o.save.empty())
+        err << "qelvane: the drawing has changes that were not saved (`save` before `quit`, or --save FILE)\n";
     bool written = writeOutputs(o, h, transcript, out, err, false);
     written = reportSnapshots(setup, err) && written;
     return written ? exitDone : exitBadInput;

@@ -26,6 +26,13 @@ void AddedEntities::clear() {
     size_ = 0;
 }
 
+void AddedEntities::truncate(size_t n) {
+    if (n >= size_) return;
+    while (!runs_.empty() && runs_.back().before >= n) runs_.pop_back();
+    if (!runs_.empty()) runs_.back().count = n - runs_.back().before;
+    size_ = n;
+}
+
 lgl_addr AddedEntities::address(size_t i) const {
     auto it = std::upper_bound(runs_.begin(), runs_.end(), i,
                                [](size_t v, const Run& r) { return v < r.before; });

@@ -21,6 +21,8 @@ public:
 
     void push(const lgl_addr& addr);
     void clear();
+    // Keeps the first n entries (undo takes its step's entries back).
+    void truncate(size_t n);
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     lgl_addr address(size_t i) const;

@@ -90,6 +90,7 @@ bool Drawing::outline(const lgl_addr& addr, StoredOutline& out) const {
 bool Drawing::update(const entity& ent) {
     const long i = find(ent.addr);
     if (i < 0 || store_.kind(static_cast<size_t>(i)) != ent.enttype) return false;
+    beforeChange(static_cast<size_t>(i));
     if (isLayer(ent.lyr)) {
         store_.write(static_cast<size_t>(i), ent);
     } else {
@@ -104,6 +105,7 @@ bool Drawing::erase(const lgl_addr& addr) {
     const long i = find(addr);
     if (i < 0) return false;
     const size_t k = static_cast<size_t>(i);
+    beforeChange(k);
     store_.kill(k);
     if (store_.owner(k) == 0) {
         --liveCount_;
@@ -122,6 +124,49 @@ bool Drawing::erase(const lgl_addr& addr) {
     return true;
 }
 
+EntityImage Drawing::image(size_t slot) const {
+    EntityImage im;
+    im.slot = slot;
+    im.live = store_.live(slot);
+    store_.read(slot, im.ent);
+    im.group = store_.group(slot);
+    const lgl_addr a = slotAddress(slot);
+    im.vertices = vertices(a);
+    im.attributes = attributes(a);
+    return im;
+}
+
+void Drawing::restore(const EntityImage& im) {
+    ChangeWatcher* const watcher = watcher_;
+    watcher_ = nullptr;  // putting back is not a change to keep
+    const size_t k = im.slot;
+    const lgl_addr a = slotAddress(k);
+    if (!im.live) {
+        erase(a);
+        watcher_ = watcher;
+        return;
+    }
+    revive(k);
+    store_.write(k, im.ent);
+    if (store_.group(k) != im.group) {
+        if (store_.group(k) == openGroup_) --openGroupCount_;
+        store_.setGroup(k, im.group);
+        if (im.group == openGroup_) ++openGroupCount_;
+    }
+    if (store_.kind(k) == entPln) setVertices(a, im.vertices);
+    if (im.attributes.empty()) entityAttributes_.erase(key(a));
+    else entityAttributes_[key(a)] = im.attributes;
+    watcher_ = watcher;
+}
+
+void Drawing::revive(size_t slot) {
+    if (slot >= store_.size() || store_.live(slot)) return;
+    store_.revive(slot);
+    if (store_.owner(slot) != 0) return;
+    ++liveCount_;
+    if (store_.group(slot) == openGroup_) ++openGroupCount_;
+}
+
 std::vector<lgl_addr> Drawing::addresses() const { return ownedAddresses(0); }
 
 std::vector<lgl_addr> Drawing::ownedAddresses(int32_t owner) const {
@@ -134,6 +179,7 @@ std::vector<lgl_addr> Drawing::ownedAddresses(int32_t owner) const {
 bool Drawing::setLayer(const lgl_addr& addr, const lgl_addr& layer) {
     const long i = find(addr);
     if (i < 0 || !isLayer(layer)) return false;
+    beforeChange(static_cast<size_t>(i));
     store_.setLayer(static_cast<size_t>(i), layer);
     return true;
 }
@@ -150,6 +196,7 @@ size_t Drawing::memoryBytes() const { return store_.memoryBytes(); }
 bool Drawing::setVertices(const lgl_addr& polyline, const std::vector<StoredVertex>& vertices) {
     const long pi = find(polyline);
     if (pi < 0 || store_.kind(static_cast<size_t>(pi)) != entPln) return false;
+    beforeChange(static_cast<size_t>(pi));
     auto& list = vertices_[key(polyline)];
     for (const StoredVertex& sv : list) vertexIndex_.erase(key(sv.addr));
     list = vertices;
@@ -262,6 +309,7 @@ void Drawing::setGroup(const lgl_addr& addr, int32_t group) {
     if (i < 0) return;
     const size_t k = static_cast<size_t>(i);
     if (group < 0) return;
+    beforeChange(k);
     if (store_.owner(k) == 0 && store_.group(k) == openGroup_) --openGroupCount_;
     store_.setGroup(k, group);
     if (group >= openGroup_) {
@@ -307,7 +355,9 @@ size_t Drawing::nextAttributedSlot(size_t from) const {
 }
 
 void Drawing::addAttribute(const lgl_addr& ent, attrib& atr) {
-    if (find(ent) < 0) return;
+    const long i = find(ent);
+    if (i < 0) return;
+    beforeChange(static_cast<size_t>(i));
     atr.name[12] = '\0';
     atr.str[255] = '\0';
     atr.addr = lgl_addr{addr_page::attribute, nextAttribute_++};
@@ -320,6 +370,7 @@ bool Drawing::removeAttribute(const lgl_addr& ent, const char* name) {
     auto& list = it->second;
     auto a = std::find_if(list.begin(), list.end(), [&](const attrib& x) { return sameName(x.name, name); });
     if (a == list.end()) return false;
+    if (const long i = find(ent); i >= 0) beforeChange(static_cast<size_t>(i));
     list.erase(a);
     return true;
 }
@@ -342,9 +393,10 @@ bool Drawing::removeDrawingAttribute(const char* name) {
 }
 
 bool Drawing::updateAttribute(const attrib& atr) {
-    auto replace = [&](std::vector<attrib>& list) {
+    auto replace = [&](std::vector<attrib>& list, long slot = -1) {
         for (attrib& a : list)
             if (sameAddr(a.addr, atr.addr)) {
+                if (slot >= 0) beforeChange(static_cast<size_t>(slot));
                 a = atr;
                 a.name[12] = '\0';
                 a.str[255] = '\0';
@@ -355,7 +407,8 @@ bool Drawing::updateAttribute(const attrib& atr) {
     if (nilAddr(atr.addr)) return false;
     if (replace(drawingAttributes_)) return true;
     for (auto& [k, list] : entityAttributes_)
-        if (replace(list)) return true;
+        if (replace(list, find(lgl_addr{static_cast<int32_t>(k >> 32), static_cast<int32_t>(k & 0xffffffff)})))
+            return true;
     for (auto& [name, sym] : symbols_)
         if (replace(sym.attributes)) return true;
     return false;

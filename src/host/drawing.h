@@ -47,6 +47,24 @@ struct Symbol {
     int32_t id = 0;                         // owner id of its entities in the drawing
 };
 
+// Told before the drawing changes or erases an entity of its own that it already holds
+// (the undo history keeps what the entity was).
+class ChangeWatcher {
+public:
+    virtual ~ChangeWatcher() = default;
+    virtual void beforeChange(size_t slot) = 0;
+};
+
+// Everything the drawing holds about one of its entities, to put it back as it was.
+struct EntityImage {
+    size_t slot = 0;
+    bool live = false;
+    entity ent{};  // as last stored (addr and Next nil)
+    int32_t group = 0;
+    std::vector<StoredVertex> vertices;
+    std::vector<attrib> attributes;
+};
+
 class Drawing {
 public:
     Drawing();
@@ -68,6 +86,16 @@ public:
     lgl_addr addOwned(entity& ent, int32_t owner);
     std::vector<lgl_addr> ownedAddresses(int32_t owner) const;
     int32_t ownerOf(const lgl_addr& addr) const;     // -1: no such entity
+
+    // The undo history's view: an entity of the drawing (not of a symbol), erased or not, as
+    // an image; restore makes the slot hold what the image says (live or erased) and tells
+    // no watcher. Live entities of the drawing are those of slots where ownedByDrawing holds.
+    bool ownedByDrawing(size_t slot) const { return slot < store_.size() && store_.owner(slot) == 0; }
+    bool liveSlot(size_t slot) const { return slot < store_.size() && store_.live(slot); }
+    EntityImage image(size_t slot) const;
+    void restore(const EntityImage& image);
+    void revive(size_t slot);  // an erased entity back as it was stored, without its lists
+    void watchChanges(ChangeWatcher* w) { watcher_ = w; }
 
     // Polyline vertices (for kind 25 entities that are in the drawing).
     bool setVertices(const lgl_addr& polyline, const std::vector<StoredVertex>& vertices);
@@ -127,6 +155,10 @@ public:
 private:
     static int64_t key(const lgl_addr& a) { return (int64_t(a.page) << 32) | uint32_t(a.ofs); }
     long find(const lgl_addr& addr) const;  // store index of a live entity, or -1
+    void beforeChange(size_t slot) const {
+        if (watcher_ != nullptr && store_.owner(slot) == 0) watcher_->beforeChange(slot);
+    }
+    ChangeWatcher* watcher_ = nullptr;
     lgl_addr nextOf(size_t index) const;
     std::map<int64_t, std::pair<int64_t, size_t>> vertexIndex_;  // vertex -> (polyline, index)
     EntityStore store_;

@@ -121,6 +121,8 @@ public:
 
     bool live(size_t i) const { return (rec(i).flags & flagLive) != 0; }
     void kill(size_t i) { rec(i).flags &= static_cast<uint8_t>(~flagLive); }
+    // An erased entity keeps its data, so it can come back as it was (undo, redo).
+    void revive(size_t i) { rec(i).flags |= flagLive; }
     int32_t owner(size_t i) const { return rec(i).owner; }
     int32_t group(size_t i) const { return rec(i).group; }
     void setGroup(size_t i, int32_t g) { rec(i).group = g; }

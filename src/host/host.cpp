@@ -85,6 +85,20 @@ void Host::notifyAdded(const entity& e) {
     for (HostListener* l : listeners_) l->entityAdded(e);
 }
 
+std::optional<StepSummary> Host::undo() {
+    const auto s = history.undo();
+    if (s)
+        for (HostListener* l : listeners_) l->undone(*s);
+    return s;
+}
+
+std::optional<StepSummary> Host::redo() {
+    const auto s = history.redo();
+    if (s)
+        for (HostListener* l : listeners_) l->redone(*s);
+    return s;
+}
+
 void Host::notifyGroup() {
     for (HostListener* l : listeners_) l->groupClosed();
 }

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/added_entities.h"
 #include "host/drawing.h"
+#include "host/history.h"
 #include "host/input_record.h"
 #include "host/records.h"
 
@@ -58,6 +60,8 @@ struct HostListener {
     virtual ~HostListener() = default;
     virtual void entityAdded(const entity&) {}
     virtual void groupClosed() {}
+    virtual void undone(const StepSummary&) {}
+    virtual void redone(const StepSummary&) {}
     virtual void display(const DisplayEvent&) {}
     virtual bool watchesDisplay() const { return true; }
 };
@@ -98,6 +102,11 @@ public:
     std::vector<DisplayEvent> displayLog;  // display events while recording, in order
     bool watchingDisplay() const { return recordDisplay || !displayListeners_.empty(); }
     AddedEntities added{drawing_};      // every entity the macro added, in order
+    History history{drawing_, added};   // undo and redo of what the macro did to the drawing
+
+    // The history's undo and redo, told to the listeners; nothing when there is no step.
+    std::optional<StepSummary> undo();
+    std::optional<StepSummary> redo();
 
     void addListener(HostListener* l);
     void removeListener(HostListener* l);

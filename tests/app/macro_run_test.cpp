@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/document_opener.h"
@@ -547,6 +548,115 @@ TEST(SessionDialogs, ParametersDialogOpensWhereItWasLeft) {
     ASSERT_TRUE(app::readWholeFile(shared.string(), text, why));
     for (const char* kept : {"FmPolyParam-left=40", "FmPolyParam-top=50", "FmPolyParam-width=360"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+}
+
+}  // namespace
+
+// Undo, redo and save in whole sessions: the saved files read back show the drawing as each
+// step left it.
+namespace {
+
+json entitiesOf(const fs::path& file) {
+    std::string text, why;
+    if (!app::readWholeFile(file.string(), text, why)) return json();
+    return json::parse(text, nullptr, false)["entities"];
+}
+
+json attributesOf(const fs::path& file) {
+    std::string text, why;
+    if (!app::readWholeFile(file.string(), text, why)) return json();
+    return json::parse(text, nullptr, false)["attributes"];
+}
+
+// The events between two of the given kind: the adds of each sweep, split by saves.
+std::vector<std::string> kindsOf(const std::vector<json>& events, const std::set<std::string>& wanted) {
+    std::vector<std::string> out;
+    for (const json& e : events)
+        if (wanted.count(e["t"].get<std::string>())) out.push_back(e["t"]);
+    return out;
+}
+
+TEST(SessionUndo, ScriptUndoRedoAndSaveShowEachStepInTheSavedFiles) {
+    const fs::path dir = scratch("undo-script");
+    fs::create_directories(dir);
+    const std::string drawing = writeDrawing("profiles-undo", kProfilesDrawing).string();
+    // Saves are named relative to the script's folder, which is the scratch folder.
+    const Session s = runSession(drawing,
+                                 std::string(kTakeA) +
+                                     "key F7 off\nkey F1\npoint 480,0\nsave undo-script/one.json\n"
+                                     "key F1\npoint 480,3000\nundo\nsave undo-script/two.json\n"
+                                     "redo\nsave undo-script/three.json\nundo\nundo\nsave undo-script/four.json\n"
+                                     "redo\nexpect title \"Qelvane Path\"\n",
+                                 scratch("home-undo"));
+    ASSERT_EQ(s.status, 0) << s.err;
+    const json original = entitiesOf(drawing), one = entitiesOf(dir / "one.json"), two = entitiesOf(dir / "two.json"),
+               three = entitiesOf(dir / "three.json"), four = entitiesOf(dir / "four.json");
+    ASSERT_EQ(original.size(), 4u);
+    ASSERT_GT(one.size(), original.size());
+    EXPECT_EQ(two, one) << "undo takes back the second sweep, exactly";
+    EXPECT_EQ(four, json(std::vector<json>(one.begin(), one.begin() + 4))) << "two undos take back both sweeps";
+    ASSERT_GT(three.size(), one.size());
+    // The redone sweep is the second sweep as the transcript saw it being made.
+    std::vector<Points> second;
+    size_t saves = 0;
+    for (const json& e : s.events) {
+        if (e["t"] == "save") ++saves;
+        if (e["t"] == "add" && saves == 1) second.push_back(e["points"].get<Points>());
+    }
+    std::vector<Points> redone;
+    for (size_t i = one.size(); i < three.size(); ++i) redone.push_back(three[i]["plypnt"].get<Points>());
+    expectSamePolygons(second, redone);
+    EXPECT_EQ(std::vector<json>(three.begin(), three.begin() + static_cast<long>(one.size())), std::vector<json>(one));
+    // The settings the macro keeps in the drawing stay as the session left them.
+    EXPECT_EQ(attributesOf(dir / "four.json"), attributesOf(dir / "three.json"));
+    // Each undo, redo and save is an event; an undo says how many entities it took back.
+    EXPECT_EQ(kindsOf(s.events, {"undo", "redo", "save"}),
+              (std::vector<std::string>{"save", "undo", "save", "redo", "save", "undo", "undo", "save", "redo"}));
+    for (const json& e : s.of("undo")) EXPECT_EQ(e["restored"], 0);
+    EXPECT_EQ(s.of("undo")[0]["removed"], second.size());
+    EXPECT_EQ(s.of("save")[0]["path"], (dir / "one.json").string());
+    // The last redo brought the first sweep back: --save writes it (with the mark of the entity
+    // profile, which the macro saves at its finish).
+    json final = s.saved["entities"];
+    for (json& e : final) e.erase("attributes");
+    EXPECT_EQ(final, one);
+
+    const Session nothing = runSession(drawing, "undo\n", scratch("home-undo"));
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find("line 1: nothing to undo"), std::string::npos) << nothing.err;
+    const Session noFile = runSession(drawing, "save\n", scratch("home-undo"));
+    EXPECT_EQ(noFile.status, 1);
+    EXPECT_NE(noFile.err.find("line 1: expected `save FILE`"), std::string::npos) << noFile.err;
+}
+
+TEST(SessionUndo, TerminalUndoRedoAndSaveToTheOpenedFile) {
+    const fs::path drawing = writeDrawing("profiles-shell-undo", kProfilesDrawing);
+    const json original = entitiesOf(drawing);
+    const Session s = runSession(drawing.string(), "", scratch("home-undo-shell"), "shell",
+                                 // Decimal inches: profile A at (-1000, 0) is -31.25,0.
+                                 "F1\n-31.25,0\n-33.25,-1\nF7\nF1\n15,0\nundo\nundo\nredo\nredo\nsave\n"
+                                 "F1\n15,93.75\nundo\nquit\n");
+    ASSERT_EQ(s.status, 0) << s.err;
+    const size_t made = s.of("add").size() / 2;  // two sweeps of the same profile and length
+    ASSERT_GT(made, 0u);
+    EXPECT_NE(s.out.find("undone: " + std::to_string(made) + " entities removed, 0 entities put back"),
+              std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("? nothing to undo"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("? nothing to redo"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("saved " + drawing.string()), std::string::npos) << s.out;
+    // `save` wrote the drawing back to the file it came from, with the first sweep.
+    const json saved = entitiesOf(drawing);
+    EXPECT_EQ(saved.size(), original.size() + made);
+    for (size_t i = 0; i < original.size(); ++i)
+        for (const char* key : {"kind", "plypnt", "linpt1", "linpt2"})
+            EXPECT_EQ(saved[i].value(key, json()), original[i].value(key, json())) << "entity " << i << " " << key;
+    // The second sweep was undone before the end: --save has the same entities (and the mark of
+    // the entity profile that the macro saves at its finish).
+    json final = s.saved["entities"];
+    for (json& e : final) e.erase("attributes");
+    EXPECT_EQ(final, saved);
+    EXPECT_EQ(kindsOf(s.events, {"undo", "redo", "save"}),
+              (std::vector<std::string>{"undo", "redo", "save", "undo"}));
 }
 
 }  // namespace

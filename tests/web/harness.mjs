@@ -3,9 +3,9 @@
 // act as a person would (clicks in the plan view at drawing points, keys, downloads).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 
 export const DATA = new URL('./data/', import.meta.url).pathname;
 const PROGRAM = process.env.QELVANE_PROGRAM;
@@ -26,12 +26,16 @@ async function playwright() {
   }
 }
 
-// Runs `qelvane serve DRAWING` with its own host folders; resolves once it prints its address.
-// options: more arguments, and environment variables to set.
+// Runs `qelvane serve` on a copy of DRAWING in a folder of its own (saves and recovery files
+// go beside the copy, never into the test data), with its own host folders; resolves once it
+// prints its address. options: more arguments, and environment variables to set.
 export async function startServer(drawing, { args = [], env = {} } = {}) {
   assert.ok(PROGRAM, 'QELVANE_PROGRAM must name the qelvane program');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-web-home-'));
-  const child = spawn(PROGRAM, ['serve', drawing, '--home', home, ...args], {
+  const folder = mkdtempSync(join(tmpdir(), 'qelvane-web-drawing-'));
+  const copy = join(folder, basename(drawing));
+  copyFileSync(drawing, copy);
+  const child = spawn(PROGRAM, ['serve', copy, '--home', home, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS || 'detect_leaks=1', ...env },
   });
@@ -54,14 +58,18 @@ export async function startServer(drawing, { args = [], env = {} } = {}) {
     port: Number(u.port),
     token: new URLSearchParams(u.hash.slice(1)).get('token'),
     pid: child.pid,
+    drawing: copy,
+    folder,
     stderr: () => err,
-    // Ends the session as Ctrl+C would; gives the exit status.
-    async stop() {
+    // Ends the session as Ctrl+C would; gives the exit status. The drawing's folder goes too,
+    // unless kept for the test to read what was written there.
+    async stop({ keep = false } = {}) {
       child.kill('SIGTERM');
       const killer = setTimeout(() => child.kill('SIGKILL'), 60000);
       const status = await exited;
       clearTimeout(killer);
       rmSync(home, { recursive: true, force: true });
+      if (!keep) rmSync(folder, { recursive: true, force: true });
       return status;
     },
   };

@@ -36,8 +36,10 @@ const windows = new Windows($('modal-layer'), $('windows'), {
   file: (path) => send({ path }, 'api/file'),
 });
 
-function notice(text) {
+// A refusal or failure; `done` marks news that something worked.
+function notice(text, done = false) {
   $('notice').textContent = text || '';
+  $('notice').classList.toggle('done', done);
 }
 
 // The menu: F1…F0 in the left column, S1…S0 in the right, each with its state and hint.
@@ -174,6 +176,7 @@ async function show(s) {
   showMenu(s);
   plan.setState(s);
   windows.update(s);
+  showDrawing(s);
   $('finish').hidden = !s.running;
   $('restart').hidden = s.running;
   $('plan-pane').classList.toggle('busy', working);
@@ -187,6 +190,35 @@ async function show(s) {
   showStatus();
   focusEntry();
   document.body.dataset.version = s.version;
+}
+
+// The drawing's file, whether it has unsaved changes, and what undo and redo can do.
+function showDrawing(s) {
+  const d = s.drawing || {};
+  const free = !s.modal && !working;
+  $('undo').disabled = !free || !d.undo;
+  $('redo').disabled = !free || !d.redo;
+  $('save').disabled = !free;
+  $('save').classList.toggle('modified', d.modified === true);
+  document.title = `${d.modified ? '● ' : ''}${d.file || 'Untitled'} — Qelvane`;
+}
+
+function drawingCommandsFree() {
+  return state && !windows.hasModal() && !working;
+}
+
+function undo() { if (drawingCommandsFree()) send({}, 'api/undo'); }
+function redo() { if (drawingCommandsFree()) send({}, 'api/redo'); }
+
+// Saves to the drawing's file, or to a name: asked for when the drawing has none yet.
+async function save(name) {
+  if (!drawingCommandsFree()) return;
+  if (!name && !state.drawing?.file) {
+    name = window.prompt('Save the drawing as (a file name ending in .json or .dxf):', 'drawing.json');
+    if (!name) return;
+  }
+  await send(name ? { name } : {}, 'api/save');
+  if (!state.drawing?.modified && !$('notice').textContent) notice(`Saved ${state.drawing.file}`, true);
 }
 
 // While a call runs, the state is polled for the macro's progress.
@@ -237,9 +269,35 @@ entry.addEventListener('keydown', (e) => {
   const text = entry.value.trim();
   if (!text) return;
   entry.value = '';
+  const word = text.toLowerCase();
   if (/^[fs][0-9]$/i.test(text)) send({ key: text.toUpperCase() });
-  else if (text.toLowerCase() === 'finish') send({ finish: true });
+  else if (word === 'finish') send({ finish: true });
+  else if (word === 'undo') undo();
+  else if (word === 'redo') redo();
+  else if (word === 'save' || word.startsWith('save ')) save(text.slice(4).trim());
   else send({ text });
+});
+
+// Ctrl+Z undoes and Ctrl+Y or Ctrl+Shift+Z redoes on the drawing, Ctrl+S saves it — except
+// while text is being typed in an edit box, where they act on the text.
+document.addEventListener('keydown', (e) => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey) return;
+  const k = e.key.toLowerCase();
+  if (k !== 'z' && k !== 'y' && k !== 's') return;
+  const editing = e.target instanceof HTMLInputElement && e.target.value !== '' && k !== 's';
+  if (editing || e.target.closest?.('.window, #modal-layer')) return;
+  e.preventDefault();
+  if (k === 's') save();
+  else if (k === 'y' || e.shiftKey) redo();
+  else undo();
+});
+
+// A tab closed with changes nobody saved asks first.
+window.addEventListener('beforeunload', (e) => {
+  if (state?.drawing?.modified) {
+    e.preventDefault();
+    e.returnValue = '';
+  }
 });
 
 // F1…F10 are F1…F0 and Shift+F1…F10 are S1…S0, wherever the focus is, unless a dialog is up.
@@ -260,6 +318,9 @@ $('plan-fit').addEventListener('click', () => plan.fit());
 $('view-fit').addEventListener('click', () => view && view.fit());
 $('finish').addEventListener('click', () => send({ finish: true }));
 $('restart').addEventListener('click', () => send({}, 'api/restart'));
+$('undo').addEventListener('click', undo);
+$('redo').addEventListener('click', redo);
+$('save').addEventListener('click', () => save());
 for (const b of document.querySelectorAll('#downloads button'))
   b.addEventListener('click', async () => {
     try {

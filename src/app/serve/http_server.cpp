@@ -139,6 +139,15 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
     server.Post("/api/restart", [&worker](const httplib::Request& req, httplib::Response& res) {
         send(res, postRestart(worker, req.body));
     });
+    server.Post("/api/undo", [&worker](const httplib::Request& req, httplib::Response& res) {
+        send(res, postUndo(worker, req.body));
+    });
+    server.Post("/api/redo", [&worker](const httplib::Request& req, httplib::Response& res) {
+        send(res, postRedo(worker, req.body));
+    });
+    server.Post("/api/save", [&worker](const httplib::Request& req, httplib::Response& res) {
+        send(res, postSave(worker, req.body));
+    });
     server.Get(R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
         refuse(res, 404, "no API call " + req.path);
     });

@@ -152,6 +152,13 @@ int serveCommand(const ServeOptions& o, std::ostream& out, std::ostream& err) {
     server.closeConnections();
     signals.join();
     worker.stop();
+    // Work is never lost silently: changes nobody saved go to a recovery file, said on stderr.
+    if (worker.unsavedChanges()) {
+        std::string why;
+        const std::string kept = worker.saveRecovery(why);
+        if (kept.empty()) err << "qelvane: the drawing's changes were not saved and could not be kept: " << why << "\n";
+        else err << "qelvane: the drawing had changes that were not saved; they are kept in " << kept << "\n";
+    }
     out << "The session has ended." << std::endl;
     return exitDone;
 }

@@ -45,6 +45,7 @@ public:
     BrowserOperator op;
     std::unique_ptr<MacroSession> macro;
 
+    std::string drawingFile;             // where `save` writes: the file opened, or last saved as
     uint64_t calls = 0;                  // calls of Main so far
     uint64_t beeps = 0;
     std::set<AddressKey> highlighted;    // drawn highlighted and not redrawn since

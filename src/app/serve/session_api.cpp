@@ -12,6 +12,7 @@
 #include "app/formats/dxf_export.h"
 #include "app/formats/faces.h"
 #include "app/formats/file_io.h"
+#include "app/session/drawing_save.h"
 #include "app/session/key_names.h"
 #include "app/formats/mesh_export.h"
 #include "app/serve/session.h"
@@ -332,6 +333,74 @@ Reply postRestart(SessionWorker& w, const std::string& body) {
         if (s.macro && s.macro->running()) return Reply::error(409, "the macro is still running");
         s.commit();
         if (!s.restart(error)) return Reply::error(500, error);
+        return Reply::settled();
+    }, seen);
+}
+
+namespace {
+
+Reply historyStep(SessionWorker& w, const std::string& body, bool undo) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    std::optional<uint64_t> seen;
+    if (!j || !onlyFields(*j, {}, bad) || !readSeen(*j, seen, bad)) return bad;
+    return w.submit([undo](Session& s) {
+        if (const OpenModal* m = s.op.top())
+            return Reply::error(409, std::string(modalName(*m)) + " is open; answer it first");
+        host::setCurrent(&s.host);
+        if (undo ? !s.host.history.canUndo() : !s.host.history.canRedo())
+            return Reply::error(409, undo ? "nothing to undo" : "nothing to redo");
+        s.commit();
+        if (undo) s.host.undo();
+        else s.host.redo();
+        return Reply::settled();
+    }, seen);
+}
+
+// A plain file name for a drawing: no folder, not hidden, .json or .dxf.
+bool plainDrawingName(const std::string& name) {
+    if (name.empty() || name.size() > kLongestText || name[0] == '.' ||
+        name.find_first_of("/\\") != std::string::npos)
+        return false;
+    const std::string ext = lower(std::filesystem::path(name).extension().string());
+    return ext == ".json" || ext == ".dxf";
+}
+
+}  // namespace
+
+Reply postUndo(SessionWorker& w, const std::string& body) { return historyStep(w, body, true); }
+
+Reply postRedo(SessionWorker& w, const std::string& body) { return historyStep(w, body, false); }
+
+Reply postSave(SessionWorker& w, const std::string& body) {
+    Reply bad;
+    const auto j = parseObject(body, bad);
+    std::optional<uint64_t> seen;
+    if (!j || !onlyFields(*j, {"name"}, bad) || !readSeen(*j, seen, bad)) return bad;
+    std::optional<std::string> name;
+    if (j->contains("name")) {
+        if (!(*j)["name"].is_string() || !plainDrawingName((*j)["name"].get<std::string>()))
+            return Reply::error(400, "\"name\" must be a plain file name ending in .json or .dxf");
+        name = (*j)["name"].get<std::string>();
+    }
+    return w.submit([name](Session& s) {
+        if (const OpenModal* m = s.op.top())
+            return Reply::error(409, std::string(modalName(*m)) + " is open; answer it first");
+        namespace fs = std::filesystem;
+        std::string path = s.drawingFile;
+        if (name) {
+            const fs::path folder = s.drawingFile.empty() ? fs::current_path() : fs::path(s.drawingFile).parent_path();
+            path = (folder / *name).string();
+            std::error_code ec;
+            if (path != s.drawingFile && fs::exists(path, ec))
+                return Reply::error(409, path + " exists already; choose another name");
+        }
+        if (path.empty()) return Reply::error(409, "the drawing has no file yet; give it a name");
+        std::string error;
+        std::vector<std::string> leftOut;
+        if (!saveDrawing(s.host, path, error, &leftOut)) return Reply::error(500, error);
+        s.drawingFile = path;
+        s.transcript.saved(path);
         return Reply::settled();
     }, seen);
 }

@@ -25,6 +25,12 @@ Reply postMessage(SessionWorker& w, const std::string& body);
 Reply postFile(SessionWorker& w, const std::string& body);
 // Starts the macro again on the drawing as it is, once it has ended.
 Reply postRestart(SessionWorker& w, const std::string& body);
+// Takes back what the last input did to the drawing / does it again.
+Reply postUndo(SessionWorker& w, const std::string& body);
+Reply postRedo(SessionWorker& w, const std::string& body);
+// {} writes the drawing to its file; {"name":"x.json"|"x.dxf"} to a new file of that name
+// beside it (a plain name; an existing file is refused), which becomes the drawing's file.
+Reply postSave(SessionWorker& w, const std::string& body);
 // obj, stl, glb, dxf (the faces the macro made), drawing (JSON) or transcript; the files
 // are named baseName with the format's extension.
 Reply getDownload(SessionWorker& w, const std::string& what, const std::string& tempDir, const std::string& baseName);

@@ -51,6 +51,7 @@ bool SessionWorker::start(const SessionFiles& files, std::string& error, std::ve
     session_ = std::make_unique<Session>(host_, library_.main(),
                                          [this](const std::function<bool()>& done) { serveUntil(done); });
     session_->onAdded = [this] { added_.fetch_add(1, std::memory_order_relaxed); };
+    session_->drawingFile = files.drawing;
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -63,7 +64,22 @@ void SessionWorker::stop() {
     wake_.notify_all();
     published_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (session_) drawingFile_ = session_->drawingFile;
     session_.reset();
+}
+
+bool SessionWorker::unsavedChanges() const { return !thread_.joinable() && host_.history.modified(); }
+
+std::string SessionWorker::saveRecovery(std::string& error) {
+    namespace fs = std::filesystem;
+    if (thread_.joinable()) return error = "the session still runs", std::string();
+    const fs::path folder = drawingFile_.empty() ? fs::current_path() : fs::path(drawingFile_).parent_path();
+    const std::string stem = drawingFile_.empty() ? "qelvane" : fs::path(drawingFile_).stem().string();
+    std::error_code ec;
+    fs::path path = folder / (stem + ".recovered.json");
+    for (int n = 2; fs::exists(path, ec); ++n) path = folder / (stem + ".recovered-" + std::to_string(n) + ".json");
+    if (!saveDrawingFile(path.string(), host_, error)) return {};
+    return path.string();
 }
 
 void SessionWorker::run() {
@@ -140,7 +156,9 @@ void SessionWorker::publish() {
     Session& s = *session_;
     host::Host& h = s.host;
     std::shared_ptr<const std::string> plan, faces;
-    if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_) {
+    if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_ ||
+        h.history.revision() != planRevision_) {
+        planRevision_ = h.history.revision();
         plan = std::make_shared<const std::string>(planJson(s));
         planCalls_ = s.calls;
         planCount_ = h.drawing().count();

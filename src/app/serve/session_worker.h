@@ -50,6 +50,12 @@ public:
     // finish action, the thread ends. Waiting requests are answered 503.
     void stop();
 
+    // Once stopped: whether the drawing has changes that were not saved, and writing them to
+    // a recovery file beside the drawing's file (or in the current folder) that no file has
+    // taken; gives its path, empty with the error when it could not be written.
+    bool unsavedChanges() const;
+    std::string saveRecovery(std::string& error);
+
     // Runs the command on the session thread; 409 while the macro is busy, and when seen
     // is given and the state published since is another (the page acted on a stale view).
     Reply submit(Command command, std::optional<uint64_t> seen = std::nullopt);
@@ -75,6 +81,7 @@ private:
     void answerAll(std::deque<Job>& jobs, std::vector<std::promise<Reply>>& settling);
 
     host::Host host_;
+    std::string drawingFile_;  // the session's file when it stopped
     MacroLibrary library_;
     std::unique_ptr<Session> session_;
     std::thread thread_;
@@ -97,6 +104,7 @@ private:
     SnapshotInfo info_;
     // What the last published plan and faces were built from.
     uint64_t planCalls_ = ~uint64_t(0), publishes_ = 0;
+    uint64_t planRevision_ = 0;
     size_t planCount_ = 0, facesAdded_ = ~size_t(0), facesCount_ = ~size_t(0);
     std::set<std::pair<int32_t, int32_t>> planHighlights_;
 };

@@ -198,7 +198,12 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
              {{"box", h.rubberBox},
               {"line", h.rubberLine},
               {"origin", {s.rubberOrigin.x, s.rubberOrigin.y, s.rubberOrigin.z}}}},
-            {"beeps", s.beeps}};
+            {"beeps", s.beeps},
+            {"drawing",
+             {{"file", s.drawingFile.empty() ? OJson(nullptr) : OJson(std::filesystem::path(s.drawingFile).filename().string())},
+              {"modified", h.history.modified()},
+              {"undo", h.history.canUndo()},
+              {"redo", h.history.canRedo()}}}};
 }
 
 std::string planJson(Session& s) {

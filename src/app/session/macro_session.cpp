@@ -36,6 +36,10 @@ bool MacroSession::start(std::string& error) {
     }
     record_ = std::calloc(1, static_cast<size_t>(size));
     if (record_ == nullptr) return error = "out of memory", false;
+    // Undo goes back as far as the drawing this session started on. The macro keeps its
+    // settings in attributes named vq...: undo leaves them as they are.
+    host_.history.setSettingsPrefix("vq");
+    host_.history.record();
     call(kFirst);
     greeting_ = host_.menu().error;
     return true;
@@ -48,6 +52,7 @@ int32_t MacroSession::call(int32_t action) {
         host::performHostKey(host_);
         callOnce(kAgain);
     }
+    host_.history.commit();  // what one input did is one step of the undo history
     return lastResult_;
 }
 

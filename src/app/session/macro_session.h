@@ -22,7 +22,8 @@ public:
     // false (with a reason) when the macro reports no usable size.
     bool start(std::string& error);
     // One call of Main with the action; then host-key requests are handed to the host and
-    // Main called again, until the macro waits for the user or has ended. Gives Main's result.
+    // Main called again, until the macro waits for the user or has ended. What the calls did
+    // to the drawing becomes one step of the host's undo history. Gives Main's result.
     int32_t call(int32_t action);
 
     bool started() const { return record_ != nullptr; }

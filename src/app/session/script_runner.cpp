@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/exit_status.h"
+#include "app/session/drawing_save.h"
 #include "app/session/key_names.h"
 #include "host/input_answer.h"
 #include "platform/form.h"
@@ -137,12 +138,33 @@ private:
             std::string error;
             if (!platform::applyFormAction(*f, act, error)) return failed(block.line, block.dialogName + ": " + error);
         }
+        s_.host().history.commit();  // what the window's controls did is a step of its own
         return collectFailures(block.line, "");
+    }
+
+    // Undo, redo and save act on the drawing between two calls, as the host's own commands.
+    bool drawingCommand(const ScriptLine& line) {
+        host::Host& h = s_.host();
+        if (line.kind == ScriptLine::Undo)
+            return h.undo() ? true : failed(line.line, "nothing to undo");
+        if (line.kind == ScriptLine::Redo)
+            return h.redo() ? true : failed(line.line, "nothing to redo");
+        std::string path = *line.path, error;
+        // A relative name is taken from the script's folder, as `choose` paths are.
+        if (!dir_.empty() && std::filesystem::path(path).is_relative())
+            path = (std::filesystem::path(dir_) / path).lexically_normal().string();
+        std::vector<std::string> leftOut;
+        if (!saveDrawing(h, path, error, &leftOut)) return failed(line.line, error);
+        if (t_) t_->saved(path);
+        return true;
     }
 
     bool check(const ScriptLine& line) {
         const host::Menu& m = s_.host().menu();
         switch (line.kind) {
+            case ScriptLine::Undo:
+            case ScriptLine::Redo:
+            case ScriptLine::Save: return drawingCommand(line);
             case ScriptLine::ExpectEntities: {
                 const long n = static_cast<long>(s_.host().added.size());
                 if (n != line.count)

@@ -191,6 +191,14 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
             std::string path;
             if (rest.empty() || !textArg(rest, path)) return fail(lineNo, "expected `choose PATH` or `choose cancel`");
             if (rest != "cancel") s.path = path;
+        } else if (word == "undo" || word == "redo") {
+            s.kind = word == "undo" ? ScriptLine::Undo : ScriptLine::Redo;
+            if (!rest.empty()) return fail(lineNo, "`" + word + "` takes nothing after it");
+        } else if (word == "save") {
+            s.kind = ScriptLine::Save;
+            std::string path;
+            if (rest.empty() || !textArg(rest, path) || path.empty()) return fail(lineNo, "expected `save FILE`");
+            s.path = path;
         } else if (word == "dialog" || word == "window") {
             s.kind = word == "dialog" ? ScriptLine::Dialog : ScriptLine::Window;
             if (rest.empty() || rest.find_first_of(" \t") != std::string::npos)

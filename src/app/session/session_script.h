@@ -25,6 +25,9 @@ struct ScriptLine {
         ExpectEntities,  // expect entities N
         ExpectState,     // expect state N
         Window,          // window NAME … end
+        Undo,            // undo
+        Redo,            // redo
+        Save,            // save FILE
     } kind;
     int line = 0;
     point pnt{};                             // Point
@@ -36,7 +39,7 @@ struct ScriptLine {
     std::string what;                        // ExpectMenu: title, prompt, error or label:F1
     int slot = 0;                            // ExpectMenu of a label: its slot 1..20
     platform::ModalResult result = platform::ModalResult::None;  // Answer
-    std::optional<std::string> path;         // Choose; nothing for cancel
+    std::optional<std::string> path;         // Choose (nothing for cancel); Save
     std::string dialogName;                  // Dialog, Window
     std::vector<platform::FormAction> actions;  // Dialog, Window
     long count = 0;                          // ExpectEntities, ExpectState

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <utility>
 
+#include "app/session/drawing_save.h"
 #include "app/session/key_names.h"
+#include "app/session/transcript.h"
 #include "app/session/menu_text.h"
 #include "app/session/typed_point.h"
 #include "host/dcal.h"
@@ -40,6 +42,8 @@ std::string helpText() {
            ")\n"
            "  `windows` lists the windows beside the menu; `window NAME` shows one's controls and\n"
            "  `window NAME set|click|press CONTROL [VALUE]` acts on it as a mouse would\n"
+           "  `undo` takes back what the last input did to the drawing, `redo` does it again;\n"
+           "  `save` writes the drawing to its file, `save FILE` to FILE (.json, or .dxf)\n"
            "  `hints` shows the keys' hints; `finish` or `quit` ends\n";
 }
 
@@ -81,6 +85,38 @@ void windowCommand(const std::string& line, std::ostream& out) {
     if (!platform::applyFormAction(*f, act, error)) out << "? " << error << "\n";
 }
 
+std::string entityCount(size_t n) { return std::to_string(n) + (n == 1 ? " entity" : " entities"); }
+
+// `undo`, `redo`, `save [FILE]`: true when the line was one of them.
+bool drawingCommand(const std::string& line, host::Host& h, ShellDrawing& drawing, std::ostream& out) {
+    if (line == "undo" || line == "redo") {
+        const bool undo = line == "undo";
+        const auto s = undo ? h.undo() : h.redo();
+        if (!s) out << "? nothing to " << line << "\n";
+        else if (undo) out << "undone: " << entityCount(s->added) << " removed, " << entityCount(s->changed) << " put back\n";
+        else out << "redone: " << entityCount(s->added) << " added again, " << entityCount(s->changed) << " changed again\n";
+        return true;
+    }
+    if (line != "save" && line.rfind("save ", 0) != 0) return false;
+    const std::string named = trimmed(line.substr(4));
+    const std::string path = named.empty() ? drawing.path : named;
+    if (path.empty()) {
+        out << "? the drawing has no file yet: `save FILE` (.json, or .dxf)\n";
+        return true;
+    }
+    std::string error;
+    std::vector<std::string> leftOut;
+    if (!saveDrawing(h, path, error, &leftOut)) {
+        out << "? " << error << "\n";
+        return true;
+    }
+    for (const auto& s : leftOut) out << "left out " << s << " (DXF cannot carry it)\n";
+    if (drawing.transcript) drawing.transcript->saved(path);
+    drawing.path = path;
+    out << "saved " << path << "\n";
+    return true;
+}
+
 }  // namespace
 
 std::optional<int32_t> functionKeySequence(const std::string& line) {
@@ -120,11 +156,11 @@ std::string plainNumberUnit(int32_t unitStyle) {
     }
 }
 
-void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& out) {
+void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& out, ShellDrawing drawing) {
     host::Host& h = session.host();
     bool hints = false;
     out << "Type a point (x,y or x,y,z), a key (F1…F0, S1…S0), a value, `help`, `hints`, `windows`, "
-           "`finish` or `quit`.\n";
+           "`undo`, `redo`, `save`, `finish` or `quit`.\n";
     std::string line;
     while (session.running()) {
         out << menuText(h.menu(), hints) << std::flush;
@@ -146,8 +182,10 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
         }
         if (line == "windows" || line.rfind("window ", 0) == 0) {
             windowCommand(line, out);
+            h.history.commit();  // what a window's control did is a step of its own
             continue;
         }
+        if (drawingCommand(line, h, drawing, out)) continue;
         std::optional<int32_t> code = functionKeySequence(line);
         if (code && *code == 0) {
             out << "? F11 and F12 are not keys of the macro's menu\n";

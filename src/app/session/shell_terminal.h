@@ -11,8 +11,18 @@
 
 namespace app {
 
-// Reads lines until the macro ends or the input does; the session must be started.
-void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& out);
+class Transcript;
+
+// The drawing the terminal's `save` writes: the file the session was opened from, then the
+// last one named; the transcript (if any) records each save.
+struct ShellDrawing {
+    std::string path;
+    Transcript* transcript = nullptr;
+};
+
+// Reads lines until the macro ends or the input does; the session must be started. Besides
+// the macro's input: `undo`, `redo` and `save [FILE]` on the drawing.
+void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& out, ShellDrawing drawing = {});
 
 // The escape sequence a terminal sends for a function key (xterm, VT220 and the Linux
 // console): F1…F10 give the host's F1…F9, F0 and Shift+F1…F10 its S1…S9, S0. F11 and F12

@@ -166,6 +166,16 @@ void Transcript::entityAdded(const entity& e) {
 
 void Transcript::groupClosed() { emit({{"t", "group"}}); }
 
+void Transcript::undone(const host::StepSummary& s) {
+    emit({{"t", "undo"}, {"removed", s.added}, {"restored", s.changed}});
+}
+
+void Transcript::redone(const host::StepSummary& s) {
+    emit({{"t", "redo"}, {"added", s.added}, {"changed", s.changed}});
+}
+
+void Transcript::saved(const std::string& path) { emit({{"t", "save"}, {"path", path}}); }
+
 void Transcript::message(const platform::MessageRequest& r, platform::ModalResult answer) {
     emit({{"t", "message"}, {"type", messageTypeName(r.type)}, {"buttons", buttonNames(r.buttons)}, {"text", r.text},
           {"answer", platform::modalResultName(answer)}});

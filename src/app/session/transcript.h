@@ -41,6 +41,10 @@ public:
 
     void entityAdded(const entity& e) override;
     void groupClosed() override;
+    void undone(const host::StepSummary& s) override;
+    void redone(const host::StepSummary& s) override;
+    // The drawing written to path (an addition to the events; see docs/transcript.md).
+    void saved(const std::string& path);
     void message(const platform::MessageRequest& r, platform::ModalResult answer) override;
     void fileChosen(const platform::FileRequest& r, const std::optional<std::string>& path) override;
     void dialog(const std::string& formName, platform::ModalResult result) override;

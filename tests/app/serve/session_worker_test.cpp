@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 #include <nlohmann/json.hpp>
@@ -29,11 +30,11 @@ const std::string kDmx = std::string(QELVANE_BINARY_DIR) + "/Qelvane.dmx";
 struct Started {
     SessionWorker worker;
     fs::path home = fs::temp_directory_path() / ("qelvane_serve_test_" + std::to_string(::getpid()));
-    Started() {
+    explicit Started(const std::string& drawing = kDrawing) {
         fs::remove_all(home);
         std::string error;
         std::vector<std::string> warnings;
-        EXPECT_TRUE(worker.start({kDrawing, home.string(), kDmx}, error, warnings)) << error;
+        EXPECT_TRUE(worker.start({drawing, home.string(), kDmx}, error, warnings)) << error;
     }
     ~Started() {
         worker.stop();
@@ -110,6 +111,61 @@ TEST(SessionWorker, StoppingClosesAnOpenDialog) {
     ASSERT_EQ(answer(app::serve::postInput(s.worker, R"({"point":[480,0]})"))["modal"]["kind"], "dialog");
     s.worker.stop();
     EXPECT_EQ(app::serve::postInput(s.worker, R"({"key":"F1"})").status, 503);
+}
+
+// Undo, redo and save through the API: what they refuse, Save As beside the drawing, and the
+// recovery file for changes nobody saved when the session stops.
+TEST(SessionWorker, UndoRedoSaveAndRecovery) {
+    const fs::path dir = fs::temp_directory_path() / ("qelvane_serve_undo_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path drawing = dir / "plan.json";
+    fs::copy_file(kDrawing, drawing);
+    std::string recovered;
+    {
+        Started s(drawing.string());
+        EXPECT_EQ(s.state()["drawing"], (json{{"file", "plan.json"}, {"modified", false}, {"undo", false}, {"redo", false}}));
+        EXPECT_EQ(app::serve::postUndo(s.worker, "{}").status, 409) << "nothing to undo";
+        EXPECT_EQ(app::serve::postRedo(s.worker, "{}").status, 409) << "nothing to redo";
+        for (const char* bad : {R"({"name":"../x.json"})", R"({"name":"sub/x.json"})", R"({"name":".x.json"})",
+                                R"({"name":"x.txt"})", R"({"name":7})", "[]"})
+            EXPECT_EQ(app::serve::postSave(s.worker, bad).status, 400) << bad;
+        for (const char* in : {R"({"key":"F1"})", R"({"point":[-168,0]})", R"({"text":"-6.25,0"})", R"({"key":"F1"})"})
+            answer(app::serve::postInput(s.worker, in));
+        ASSERT_EQ(answer(app::serve::postInput(s.worker, R"({"point":[480,0]})"))["modal"]["kind"], "dialog");
+        EXPECT_EQ(app::serve::postUndo(s.worker, "{}").status, 409) << "not while a dialog is open";
+        EXPECT_EQ(app::serve::postSave(s.worker, "{}").status, 409) << "not while a dialog is open";
+        json swept = answer(app::serve::postControl(s.worker, R"({"action":"enter"})"));
+        ASSERT_EQ(swept["entities"], 4);
+        EXPECT_EQ(swept["drawing"]["modified"], true);
+        const json undone = answer(app::serve::postUndo(s.worker, "{}"));
+        EXPECT_EQ(undone["entities"], 0);
+        EXPECT_EQ(undone["faces"], 0);
+        EXPECT_EQ(undone["drawing"]["redo"], true);
+        EXPECT_EQ(undone["drawing"]["modified"], false) << "back to the drawing as it was opened";
+        EXPECT_EQ(answer(app::serve::postRedo(s.worker, "{}"))["faces"], 4);
+
+        // Save As: a new file beside the drawing, which is the drawing's file from then on.
+        fs::copy_file(kDrawing, dir / "taken.json");
+        EXPECT_EQ(app::serve::postSave(s.worker, R"({"name":"taken.json"})").status, 409) << "an existing file";
+        const json saved = answer(app::serve::postSave(s.worker, R"({"name":"copy.json"})"));
+        EXPECT_EQ(saved["drawing"]["file"], "copy.json");
+        EXPECT_EQ(saved["drawing"]["modified"], false);
+        std::ifstream in(dir / "copy.json");
+        EXPECT_EQ(json::parse(in)["entities"].size(), 7u);
+        EXPECT_EQ(answer(app::serve::postUndo(s.worker, "{}"))["drawing"]["modified"], true);
+        s.worker.stop();
+        ASSERT_TRUE(s.worker.unsavedChanges());
+        std::string error;
+        recovered = s.worker.saveRecovery(error);
+        EXPECT_EQ(recovered, (dir / "copy.recovered.json").string()) << error;
+        EXPECT_EQ(s.worker.saveRecovery(error), (dir / "copy.recovered-2.json").string()) << "never over another";
+    }
+    std::ifstream in(recovered);
+    EXPECT_EQ(json::parse(in)["entities"].size(), 3u) << "the drawing as the session left it";
+    std::ifstream original(drawing);
+    EXPECT_EQ(json::parse(original)["entities"].size(), 3u) << "the opened file is never written without a save";
+    fs::remove_all(dir);
 }
 
 }  // namespace
