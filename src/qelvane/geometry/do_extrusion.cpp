@@ -5,7 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/path_heights.h"
 #include "geometry/surface_output.h"
+#include "geometry/sweep_3d.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
 #include "geometry/twist_enlarge.h"
@@ -50,13 +52,22 @@ void QelvanePath(EntPntArr record) {
     MacroState& m = ms();
     if (m.profileArrays == nullptr) return;
     SweepPath path;
-    if (!PreparePath(std::move(record), m.zFlags, path)) return;
+    if (m.zPathMode == zpNone && m.zFlags == zVerticals &&
+        (record.enttyp == entLn3 || record.enttyp == entAr3 || record.enttyp == entPly)) {
+        PathNotSwept("Verticals are not made on a 3D line, arc or polygon at a Z level: path skipped");
+        return;
+    }
+    if (!PreparePath(std::move(record), m.zFlags, path, m.zPathMode)) return;
     if (path.flags == zVerticals) {
         sweepVerticalsOnly(path);
         return;
     }
 
     AddStations(path);
+    if (path.pathMode == zp3DPath) {
+        Sweep3DPath(path);
+        return;
+    }
 
     StationFrames frames;
     if (!SectionFrames(path, frames)) {

@@ -6,4 +6,6 @@ list(APPEND QELVANE_MACRO_SOURCES
   geometry/twist_enlarge.cpp
   geometry/surface_output.cpp
   geometry/verticals.cpp
+  geometry/path_heights.cpp
+  geometry/sweep_3d.cpp
 )

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "geometry/path_heights.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -245,8 +246,8 @@ void SweepOutline(const SweepPath& path, const StationFrames& frames,
 
         if (baseGroup) {
             if (reuse) std::swap(w.base0, w.base1);
-            else placeSection(w.base0, s0, path.zb, q, frames.at(i, frRail));
-            placeSection(w.base1, s1, path.zb, q, frames.at(i + 1, frRail));
+            else placeSection(w.base0, s0, StationLevel(path, i), q, frames.at(i, frRail));
+            placeSection(w.base1, s1, StationLevel(path, i + 1), q, frames.at(i + 1, frRail));
             if (postStart) shareCorners(w.base0, w.postStartLow);
             if (postEnd) shareCorners(w.base1, w.postEndLow);
             if (startCap && !postStart) fillCap(w, capBaseStart, w.base0, &vis, behind);

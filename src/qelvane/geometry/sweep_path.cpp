@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/path.h"
+#include "geometry/path_heights.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -24,12 +25,19 @@ SweepPath MakeSweepPath(const EntPntArr& path) {
     return s;
 }
 
-bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path) {
-    DropRepeatedStations(record);  // a zero-length segment has no direction to sweep along
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path, uint8_t pathMode) {
+    if (pathMode != zpNone) TakeOwnHeights(record);
+    // A zero-length segment has no direction to sweep along (in 3D, a riser has one).
+    DropRepeatedStations(record, pathMode == zp3DPath);
     uint8_t flags = 0;
-    if (record.Pnts.size() < 2 || !EffectiveZFlags(record.enttyp, userFlags, flags)) return false;
+    if (record.Pnts.size() < 2) return false;
+    if (pathMode != zpNone ? !PathModeFlags(record.enttyp, userFlags, pathMode, flags)
+                           : !EffectiveZFlags(record.enttyp, userFlags, flags))
+        return false;
     path = MakeSweepPath(record);
     path.flags = flags;
+    // Level all along: exactly the Z-Base sweep.
+    path.pathMode = HasHeightChange(path) ? pathMode : zpNone;
     if (path.enttyp == entAr3 || path.enttyp == entPly) {
         path.zStart = path.zEnd = 0;
     } else {
@@ -93,7 +101,7 @@ double MeasurePath(SweepPath& path) {
     for (size_t k = 1; k < path.stations.size(); ++k) {
         const point& a = path.stations[k - 1].p;
         const point& b = path.stations[k].p;
-        sum += std::hypot(b.x - a.x, b.y - a.y);
+        sum += path.pathMode == zp3DPath ? std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) : std::hypot(b.x - a.x, b.y - a.y);
         path.along[k] = sum;
     }
     return sum;

@@ -27,6 +27,7 @@ struct SweepPath {
     point Cntr2{};
 
     uint8_t flags = 0;          // effective Z options of this path
+    uint8_t pathMode = 0;       // zpFollowZ, zp3DPath: station z is its own rise above zb
     double zStart = 0, zEnd = 0;
     double slopeAngle = 0;
     double pathLength = 0;
@@ -44,7 +45,9 @@ SweepPath MakeSweepPath(const EntPntArr& path);
 // The first stage of a sweep: the record's repeated stations dropped, then the working path
 // with its effective Z options, levels, closed-flat flag, plan length and slope. False when
 // the path is not swept (a kind or option combination that makes nothing, no length).
-bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path);
+// With a path mode the stations carry their own heights; a path without any height change
+// is then prepared exactly as at Z-Base.
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path, uint8_t pathMode = 0);
 
 // Kinds whose finished faces are mapped back with the path's Matrix.
 bool IsMappedKind(uint8_t kind);
@@ -58,7 +61,7 @@ bool HasSlope(uint8_t flags);
 bool InBaseGroup(uint8_t flags);  // Z-Base, Mid Z or Base PLUS
 
 // Sum of the plan distances between stations (the sweep runs in plan; levels come from the
-// Z options); fills path.along as well.
+// Z options), of the 3D distances for a path swept in 3D; fills path.along as well.
 double MeasurePath(SweepPath& path);
 
 // Visibility queries for segment i (stations i, i+1).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/path_heights.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -115,14 +116,16 @@ void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
         }
 
         levels.clear();
+        const double rise = StationLevel(path, i) - path.zb;  // a post stands on its station's own height
         if (banded) {
-            for (const EnlStation& b : bands) levels.push_back(PostLevel{st, path.zb + b.pos, axisFactors(b.factor)});
+            for (const EnlStation& b : bands)
+                levels.push_back(PostLevel{st, path.zb + rise + b.pos, axisFactors(b.factor)});
         } else {
             point top = st;
             if (i < static_cast<int>(path.Pnts2.size())) top = path.Pnts2[i];
             else if (path.enttyp == entCon) top = path.Cntr2;
-            levels.push_back(PostLevel{st, path.zb, axisFactors(m0.enlStart)});
-            levels.push_back(PostLevel{top, path.zh, axisFactors(m0.enlEnd)});
+            levels.push_back(PostLevel{st, path.zb + rise, axisFactors(m0.enlStart)});
+            levels.push_back(PostLevel{top, path.zh + rise, axisFactors(m0.enlEnd)});
         }
         rings.resize(levels.size());
         mapped.resize(levels.size());
