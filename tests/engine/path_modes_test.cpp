@@ -34,7 +34,7 @@ double Length3D(const std::vector<point>& pts) {
     for (size_t k = 1; k < pts.size(); ++k) l += Length(Sub(pts[k], pts[k - 1]));
     return l;
 }
-double PlanLength(const std::vector<point>& pts) {
+double PlanRun(const std::vector<point>& pts) {
     double l = 0;
     for (size_t k = 1; k < pts.size(); ++k) l += std::hypot(pts[k].x - pts[k - 1].x, pts[k].y - pts[k - 1].y);
     return l;
@@ -87,7 +87,7 @@ TEST_F(PathModes, FollowZSectionsArePlumbCopiesOfTheProfileAtEachStationsHeight)
     ASSERT_FALSE(polys.empty());
     EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
     // A shear in the vertical plane keeps the volume: area × plan length.
-    const double expected = OutlineArea(profile) * PlanLength(flight);
+    const double expected = OutlineArea(profile) * PlanRun(flight);
     EXPECT_NEAR(mesh::Volume(polys), expected, 1e-9 * expected);
     const auto corners = Corners(polys);
     for (const point& st : flight) {

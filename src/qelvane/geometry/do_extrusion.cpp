@@ -1,8 +1,7 @@
-// QelvanePath: Z options, path measurements, stations, frames, then faces or posts.
+// QelvanePath: the sweep's stages one after another — path, stations, frames, then for
+// every outline its sections placed station by station and the faces between them.
 #include "geometry/do_extrusion.h"
 
-#include <cmath>
-#include <memory>
 #include <utility>
 
 #include "geometry/path_heights.h"
@@ -10,44 +9,10 @@
 #include "geometry/sweep_3d.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
-#include "geometry/twist_enlarge.h"
-#include "geometry/util.h"
+#include "geometry/sweep_stations.h"
 #include "geometry/verticals.h"
-#include "host/dcal.h"
 #include "shell/macro_state.h"
 
-namespace {
-
-// The enlargement profile fitted to the post height (empty when none applies).
-std::vector<EnlStation> postBands(const SweepPath& path) {
-    std::vector<EnlStation> bands;
-    if (!EnlargementKindAccepted(path.enttyp) || !ReadEnlargementProfile(bands)) return {};
-    const double h = path.zh - path.zb;
-    // Posts repeat the profile with its own length; a post that runs downwards is fitted
-    // to its length and turned over.
-    FitEnlargementProfile(bands, std::fabs(h), ms().enlRepeat, 0);
-    if (h < 0)
-        for (EnlStation& b : bands) b.pos = -b.pos;
-    return bands;
-}
-
-void sweepVerticalsOnly(const SweepPath& path) {
-    std::vector<StationDirection> dirs;
-    if (!StationDirections(path, dirs)) {
-        NoticeDoubleBack();
-        return;
-    }
-    const std::vector<EnlStation> bands = postBands(path);
-    auto work = std::make_unique<SurfaceWork>();
-    for (const tProfileArray& outline : *ms().profileArrays)
-        VerticalPosts(path, PrepareOutline(outline, true), bands, *work);
-}
-
-}  // namespace
-
-// The sweep runs in stages, each making what the next one takes: path (options, levels,
-// length), stations (enlargement and twist stations), frames (one per station and kind of
-// face), then for every outline its sections placed by the frames and the faces between them.
 void QelvanePath(EntPntArr record) {
     MacroState& m = ms();
     if (m.profileArrays == nullptr) return;
@@ -58,28 +23,26 @@ void QelvanePath(EntPntArr record) {
         return;
     }
     if (!PreparePath(std::move(record), m.zFlags, path, m.zPathMode)) return;
-    if (path.flags == zVerticals) {
-        sweepVerticalsOnly(path);
-        return;
-    }
-
-    AddStations(path);
+    const SweepStations stations = MakeStations(path);
     if (path.pathMode == zp3DPath) {
-        Sweep3DPath(path);
+        Sweep3DPath(path, stations);
         return;
     }
-
-    StationFrames frames;
-    if (!SectionFrames(path, frames)) {
+    SweepFrames frames;
+    if (!MakeFrames(path, stations, frames)) {
         NoticeDoubleBack();
         return;
     }
 
+    if (path.flags == zVerticals) {
+        const std::vector<EnlStation> bands = PostBands(path);
+        for (const tProfileArray& outline : *m.profileArrays)
+            VerticalPosts(path, stations, frames, PrepareOutline(outline, true), bands);
+        return;
+    }
     const FrameKind seamFrame = InBaseGroup(path.flags) ? frRail : (path.flags & zAtHeight) ? frUpperRail : frSlope;
-    auto work = std::make_unique<SurfaceWork>();
     for (const tProfileArray& outline : *m.profileArrays) {
         const PreparedOutline prepared = PrepareOutline(outline, true);
-        path.seamApart = SeamDiffers(path, frames, prepared, seamFrame);
-        SweepOutline(path, frames, prepared, *work);
+        SweepOutline(path, stations, frames, prepared, SeamDiffers(path, frames, prepared, seamFrame));
     }
 }

@@ -45,13 +45,20 @@ bool PathModeFlags(uint8_t kind, uint8_t userFlags, uint8_t mode, uint8_t& flags
 }
 
 bool HasHeightChange(const SweepPath& path) {
-    for (const SweepStation& s : path.stations)
-        if (std::fabs(s.p.z - path.stations.front().p.z) >= 0.00001) return true;
+    for (const point& p : path.points)
+        if (std::fabs(p.z - path.points.front().z) >= 0.00001) return true;
     return false;
 }
 
-double StationLevel(const SweepPath& path, int i) {
-    return path.pathMode == zpFollowZ ? path.zb + path.stations[i].p.z : path.zb;
+double StationLevel(const SweepPath& path, const point& station) {
+    return path.pathMode == zpFollowZ ? path.zb + station.z : path.zb;
+}
+
+double SpaceLength(const std::vector<point>& pts) {
+    double sum = 0;
+    for (size_t k = 1; k < pts.size(); ++k)
+        sum += std::hypot(pts[k].x - pts[k - 1].x, pts[k].y - pts[k - 1].y, pts[k].z - pts[k - 1].z);
+    return sum;
 }
 
 void PathNotSwept(const std::string& why) {

@@ -23,13 +23,16 @@ void TakeOwnHeights(EntPntArr& rec);
 // sweep the kind with these options.
 bool PathModeFlags(uint8_t kind, uint8_t userFlags, uint8_t mode, uint8_t& flags);
 
-// Whether any station's own height differs from the first's (a path with none is swept
+// Whether any point's own height differs from the first's (a path with none is swept
 // exactly as at Z-Base).
 bool HasHeightChange(const SweepPath& path);
 
-// The level of station i: the base level plus its own height under Follow Z, the base
-// level otherwise.
-double StationLevel(const SweepPath& path, int i);
+// The level a section stands on at a station: the base level plus the station's own height
+// under Follow Z, the base level otherwise.
+double StationLevel(const SweepPath& path, const point& station);
+
+// Sum of the 3D distances between the points.
+double SpaceLength(const std::vector<point>& pts);
 
 // Says on the error line why a path was not swept.
 void PathNotSwept(const std::string& why);

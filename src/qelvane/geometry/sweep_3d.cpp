@@ -3,10 +3,11 @@
 #include "geometry/sweep_3d.h"
 
 #include <cmath>
-#include <memory>
 
 #include "geometry/path_heights.h"
 #include "geometry/surface_output.h"
+#include "geometry/sweep_frames.h"
+#include "geometry/twist_enlarge.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -53,6 +54,21 @@ void placeSection(std::vector<point>& out, const point& origin, const SegmentFra
     }
 }
 
+// The station's enlargement and twist in the section's own axes (no mitre, no turn).
+modmat localSection(const SweepPath& path, const SweepStations& st, int i) {
+    SectionPlacement p;
+    const SegmentFactors f = StartEndFactors(path, st.along[i], st.along[i], true);
+    p.across = f.startX;
+    p.up = f.startY;
+    if (st.enlProfile) {
+        const double k = st.stations[i].factor;
+        if (ms().enlAxes == 0 || ms().enlAxes == 1) p.across *= k;
+        if (ms().enlAxes == 0 || ms().enlAxes == 2) p.up *= k;
+    }
+    p.twist = st.twisting ? st.stations[i].twist : 0;
+    return SectionFrame(p);
+}
+
 }  // namespace
 
 bool SegmentFrames(const std::vector<point>& st, std::vector<SegmentFrame>& frames) {
@@ -80,12 +96,12 @@ double SeamTurn(const std::vector<SegmentFrame>& frames) {
     return std::atan2(dot(back.across, frames.front().up), dot(back.across, frames.front().across));
 }
 
-bool Sweep3DPath(SweepPath& path) {
+bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
     const MacroState& ms0 = ms();
-    const int n = static_cast<int>(path.stations.size());
+    const int n = st.count();
     std::vector<point> at(n);
     for (int i = 0; i < n; ++i) {
-        const point& p = path.stations[i].p;
+        const point& p = st.stations[i].p;
         at[i] = point{p.x, p.y, path.zb + p.z};
     }
     std::vector<SegmentFrame> seg;
@@ -97,14 +113,14 @@ bool Sweep3DPath(SweepPath& path) {
     // The frames come back round a closed path turned by this much: each station takes back
     // its share by length, so the last section meets the first.
     const double seamTurn = closed ? SeamTurn(seg) : 0;
-
-    // The station's enlargement and twist, in the frame's own axes.
-    StationFrames local;
-    BuildFrames(path, std::vector<StationDirection>(n), local);
+    std::vector<modmat> local(n);
+    for (int i = 0; i < n; ++i) local[i] = localSection(path, st, i);
 
     const bool mirrored = MirroredPlacement(path);
     const bool mapped = IsMappedKind(path.enttyp) && !isIdentity(path.Matrix);
-    auto work = std::make_unique<SurfaceWork>();
+    entity work;
+    ent_init(work, entPly);
+    SweepFaces faces;
     std::vector<std::vector<point>> sec(n), placed(n);
     for (const tProfileArray& outline : *ms0.profileArrays) {
         const PreparedOutline o = PrepareOutline(outline, true);
@@ -116,15 +132,14 @@ bool Sweep3DPath(SweepPath& path) {
             point mitre = f.travel;
             if (i > 0 && i < n - 1) mitre = unit(add(seg[i - 1].travel, seg[i].travel));
             else if (closed) mitre = unit(add(seg.back().travel, seg.front().travel));
-            const double roll = closed ? -seamTurn * path.along[i] / path.pathLength : 0;
+            const double roll = closed ? -seamTurn * st.along[i] / path.pathLength : 0;
             sec[i].resize(m);
-            placeSection(sec[i], at[i], f, local.at(i, frRail), roll, mitre, o.points);
+            placeSection(sec[i], at[i], f, local[i], roll, mitre, o.points);
         }
-        path.seamApart = false;
+        bool seamApart = false;
         if (closed) {
-            for (int k = 0; k < m && !path.seamApart; ++k)
-                path.seamApart = !PointsEqual(sec[0][k], sec[n - 1][k], true);
-            if (!path.seamApart) sec[n - 1] = sec[0];  // one seam, welded
+            for (int k = 0; k < m && !seamApart; ++k) seamApart = !PointsEqual(sec[0][k], sec[n - 1][k], true);
+            if (!seamApart) sec[n - 1] = sec[0];  // one seam, welded
         }
         for (int i = 0; i < n; ++i) {
             placed[i] = sec[i];
@@ -133,26 +148,19 @@ bool Sweep3DPath(SweepPath& path) {
         }
 
         const bool reversed = (dot(AreaVector(sec[0]), seg[0].travel) > 0) != mirrored;
-        entity& cap = work->caps[0];
-        auto emitCap = [&](const std::vector<point>& pts, const point& outward) {
-            cap.polygon.plynpnt = m;
-            for (int k = 0; k < m; ++k) {
-                cap.polygon.plypnt[k + 1] = pts[k];
-                cap.polygon.plyisln[k + 1] = o.visible[k];
-            }
-            EmitCap(cap, path, outward);
-        };
+        const bool caps = ms0.capEnds && m <= maxpoly;
         for (int i = 0; i + 1 < n; ++i) {
-            if (!SegmentVisible(path, i)) continue;
+            if (!SegmentVisible(path, st, i)) continue;
+            faces.clear();
             for (int k = 0; k < edges; ++k) {
                 if (!o.visible[k]) continue;
                 const int k1 = k + 1 < m ? k + 1 : 0;
-                AddFace(work->face, placed[i][k], placed[i + 1][k], placed[i + 1][k1], placed[i][k1], reversed);
+                AppendFace(faces, placed[i][k], placed[i + 1][k], placed[i + 1][k1], placed[i][k1], reversed);
             }
-            const bool caps = ms0.capEnds && m <= maxpoly;
-            const point& t = seg[i].travel;
-            if (caps && !JoinsPrevious(path, i)) emitCap(sec[i], scale(t, -1));
-            if (caps && !JoinsNext(path, i)) emitCap(sec[i + 1], t);
+            const point t = MapDirection(path, seg[i].travel);
+            if (caps && !JoinsPrevious(path, st, i, seamApart)) AppendCap(faces, placed[i], &o.visible, scale(t, -1));
+            if (caps && !JoinsNext(path, st, i, seamApart)) AppendCap(faces, placed[i + 1], &o.visible, t);
+            AddFaces(faces, work);
         }
     }
     return true;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
+#include "geometry/sweep_stations.h"
 #include "host/records.h"
 
 // The frame of one segment: its direction of travel and the section's across and up axes
@@ -25,6 +25,6 @@ bool SegmentFrames(const std::vector<point>& stations, std::vector<SegmentFrame>
 // across its closing corner) stands turned from the first frame.
 double SeamTurn(const std::vector<SegmentFrame>& frames);
 
-// Sweeps every outline of the current profile along a path prepared for the 3D Path mode
-// (stations added); false, with the reason on the error line, when it doubles back.
-bool Sweep3DPath(SweepPath& path);
+// Sweeps every outline of the current profile along a path prepared for the 3D Path mode,
+// on its stations; false, with the reason on the error line, when it doubles back.
+bool Sweep3DPath(const SweepPath& path, const SweepStations& st);
