@@ -36,6 +36,19 @@ EntPntArr Winding(int stations) {
     return r;
 }
 
+// A helix of the given station count: 100 stations a turn of radius 500, rising 200 a turn.
+EntPntArr Helix(int stations) {
+    EntPntArr r;
+    r.enttyp = entPln;
+    setident(r.Matrix);
+    for (int k = 0; k < stations; ++k) {
+        const double a = 2 * kPi * k / 100;
+        r.Pnts.push_back(PointRec{{500 * std::cos(a), 500 * std::sin(a), 2.0 * k}, 0});
+    }
+    r.visible.assign(r.Pnts.size(), true);
+    return r;
+}
+
 // A closed polygon-like polyline with the given number of corners.
 EntPntArr Ring(int corners) {
     EntPntArr r;
@@ -111,6 +124,17 @@ void BM_CircleAlongPolyline(benchmark::State& st) {
     Run(st, w, Winding(int(st.range(0))));
 }
 BENCHMARK(BM_CircleAlongPolyline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same circle along a helix swept in 3D (3D Path), beside the flat case above: faces
+// per second within 1.5 times the flat sweep's.
+void BM_CircleAlongHelix3D(benchmark::State& st) {
+    World w;
+    w.outlines = {Circle(36, 20)};
+    w.state->zFlags = 0;
+    w.state->zPathMode = zp3DPath;
+    Run(st, w, Helix(int(st.range(0))));
+}
+BENCHMARK(BM_CircleAlongHelix3D)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Doubling check: time per station must stay flat as the stations double (fitted O(N)).
 void BM_CircleDoubling(benchmark::State& st) {

@@ -73,25 +73,22 @@ TEST_F(TwistEnlarge, ProfileIsStretchedOrRepeatedAndCutAtTheLength) {
 TEST_F(TwistEnlarge, MergeInsertsStationsWhereTheFactorChanges) {
     const std::vector<EnlStation> enl = {{0, 1}, {10, 2}, {20, 1}};
     // One straight segment: a station is inserted half way.
-    SweepPath one = MakeSweepPath(PathRecord(entLin, {{0, 0, 0}, {20, 0, 0}}));
-    MeasurePath(one);
+    SweepStations one = StationsOf(MakeSweepPath(PathRecord(entLin, {{0, 0, 0}, {20, 0, 0}})));
     MergeEnlargementStations(one, enl);
     ASSERT_EQ(one.stations.size(), 3u);
     EXPECT_NEAR(one.stations[1].p.x, 10, 1e-12);
     EXPECT_NEAR(one.stations[1].factor, 2, 1e-12);
     EXPECT_NEAR(one.stations[2].factor, 1, 1e-12);
     // A vertex at the enlargement position takes its factor; no station is added.
-    SweepPath two = MakeSweepPath(PathRecord(entPln, {{0, 0, 0}, {10.000001, 0, 0}, {10, 10, 0}}));
+    SweepStations two = StationsOf(MakeSweepPath(PathRecord(entPln, {{0, 0, 0}, {10.000001, 0, 0}, {10, 10, 0}})));
     two.visible = {true, false, true};
-    MeasurePath(two);
     MergeEnlargementStations(two, enl);
     ASSERT_EQ(two.stations.size(), 3u);
     EXPECT_NEAR(two.stations[1].factor, 2, 1e-12);
     EXPECT_EQ(two.visible, (std::vector<bool>{true, false, true}));
     // Inserted stations carry the visibility of the segment they split.
-    SweepPath hidden = MakeSweepPath(PathRecord(entPln, {{0, 0, 0}, {20, 0, 0}}));
+    SweepStations hidden = StationsOf(MakeSweepPath(PathRecord(entPln, {{0, 0, 0}, {20, 0, 0}})));
     hidden.visible = {false, true};
-    MeasurePath(hidden);
     MergeEnlargementStations(hidden, enl);
     EXPECT_EQ(hidden.visible, (std::vector<bool>{false, false, true}));
 }
@@ -103,8 +100,8 @@ TEST_F(TwistEnlarge, SegmentsAreCutByTheNearIntegerRule) {
     } cases[] = {{3.005, 3}, {3.02, 4}, {0.9995, 1}, {2.5, 3}, {4.008, 4}, {4.01, 5}, {4.0, 4}, {0.2, 1}};
     for (const auto& c : cases) EXPECT_EQ(TwistPieces(c.d), c.pieces) << c.d;
     // Through the stations: lengths 30.05 and 30.2 with division length 10.
-    SweepPath p = MakeSweepPath(PathRecord(entPln, {{0, 0, 0}, {30.05, 0, 0}, {30.05, 30.2, 0}, {30.05, 40.195, 0}}));
-    MeasurePath(p);
+    SweepStations p =
+        StationsOf(MakeSweepPath(PathRecord(entPln, {{0, 0, 0}, {30.05, 0, 0}, {30.05, 30.2, 0}, {30.05, 40.195, 0}})));
     InsertTwistStations(p, 10);
     EXPECT_EQ(p.stations.size(), 1u + 3 + 4 + 1);
     EXPECT_EQ(p.visible.size(), p.stations.size());
@@ -128,10 +125,9 @@ TEST_F(TwistEnlarge, TwistAnglesByNumberAndByDistance) {
         S().numTwists = c.turns;
         S().twistDis = c.dis;
         S().twistClockwise = c.clockwise;
-        SweepPath p = MakeSweepPath(PathRecord(entLin, {{0, 0, 0}, {120, 0, 0}}));
-        p.pathLength = MeasurePath(p);
+        SweepStations p = StationsOf(MakeSweepPath(PathRecord(entLin, {{0, 0, 0}, {120, 0, 0}})));
         InsertTwistStations(p, c.type == 1 ? 120.0 / 12 : 60.0 / 12);
-        SetTwistAngles(p);
+        SetTwistAngles(p, 120);
         const double sign = c.clockwise ? 1 : -1;
         const double period = c.type == 1 ? 120 : 60;
         for (size_t k = 0; k < p.stations.size(); ++k) {

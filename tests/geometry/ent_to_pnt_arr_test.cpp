@@ -322,6 +322,29 @@ TEST_F(EntToPntArr, PolylinesFollowVerticesAndBulges) {
     for (const PointRec& s : paths[0].Pnts) EXPECT_NEAR(Dist(PointAtZ(s.p, 0), centre), 10, 1e-9);
 }
 
+TEST_F(EntToPntArr, BulgeBetweenVerticesAtTwoHeightsClimbsEvenlyAlongTheArc) {
+    // A quarter turn from (0, 0, 0) to (10, 10, 90), then a straight step; open and closed
+    // (the closing bulge runs from the last vertex back down to the first).
+    for (bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        const double b = std::tan(kPi / 8);
+        const auto paths = convert(addPolyline({{0, 0, 0, b}, {10, 10, 90, closed ? b : 0}}, closed));
+        ASSERT_EQ(paths.size(), 1u);
+        const point centre{0, 10, 0};
+        const auto& st = paths[0].Pnts;
+        ASSERT_GE(st.size(), 10u);
+        for (size_t k = 0; k < 10; ++k) {
+            // The height is the share of the quarter turn swept so far.
+            const double turned = std::atan2(st[k].p.x - centre.x, centre.y - st[k].p.y);
+            EXPECT_NEAR(st[k].p.z, 90 * turned / (kPi / 2), 1e-9) << k;
+        }
+        if (closed) {
+            for (size_t k = 10; k < st.size(); ++k) EXPECT_LE(st[k].p.z, 90 + 1e-9);
+            EXPECT_NEAR(st.back().p.z, 0, 1e-9);
+        }
+    }
+}
+
 TEST_F(EntToPntArr, CurvesAndTextAreExplodedOnAPassingLayer) {
     const entity bez = add(entBez, [](entity& e) {
         e.bezier.beznpnt = 4;

@@ -258,6 +258,44 @@ TEST_F(LoadSettingsTest, ZFlagsAreSavedAsLettersToTheDrawingAndTheDistanceToBoth
     }
 }
 
+TEST_F(LoadSettingsTest, PathModeIsSavedToBothAndANewDrawingStartsWithIt) {
+    struct Case {
+        uint8_t mode, flags;
+        bool followZ, path3D;
+        uint8_t reopened;  // zFlags when the drawing reopens
+    } cases[] = {{zpFollowZ, 0x00, true, false, 0x00}, {zpFollowZ, zVerticals, true, false, zVerticals},
+                 {zp3DPath, 0x00, false, true, 0x00}, {zpNone, zAtHeight, false, false, zAtHeight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        fresh();
+        state->zPathMode = c.mode;
+        state->zFlags = c.flags;
+        SaveZFlags();
+        SaveZPathMode();
+        EXPECT_EQ(loadBoolVar("vqQelFollowZ", !c.followZ), c.followZ);
+        EXPECT_EQ(loadBoolVar("vqQel3DPath", !c.path3D), c.path3D);
+        EXPECT_EQ(settingsIni().readInteger("Qelvane", "vqQelFollowZ", -1), c.followZ ? 1 : 0);
+        EXPECT_EQ(settingsIni().readInteger("Qelvane", "vqQel3DPath", -1), c.path3D ? 1 : 0);
+        // The same drawing reopens with it.
+        LoadSettings();
+        EXPECT_EQ(state->zPathMode, c.mode);
+        EXPECT_EQ(state->zFlags, c.reopened);
+        // A new drawing takes the path mode from the settings file; the other Z options
+        // (Verticals among them) live in the drawing only.
+        fresh();
+        LoadSettings();
+        EXPECT_EQ(state->zPathMode, c.mode);
+        EXPECT_EQ(state->zFlags, c.mode == zpNone ? zAtBase : 0);
+    }
+    // A drawing last used without a path mode (its Z treatment saved before there were path
+    // modes) keeps its own Z treatment whatever the settings file says.
+    fresh();
+    saveStrVar("vqQelZTrtmt", " H      ", false);
+    LoadSettings();
+    EXPECT_EQ(state->zPathMode, zpNone);
+    EXPECT_EQ(state->zFlags, zAtHeight);
+}
+
 // A polyline from (0, y0) rising to the right; closed or not.
 entity addPolyline(const std::vector<point>& pts, bool closed) {
     entity e;

@@ -55,6 +55,51 @@ TEST(OptionMenus, ZMenuExclusivity) {
     }
 }
 
+TEST(OptionMenus, PathModesAreExclusiveLikeTheSlopes) {
+    struct Case {
+        uint8_t flagsBefore, modeBefore;
+        const char* key;
+        uint8_t flags, mode;
+    };
+    for (const Case& c : {Case{0x23, zpNone, "F7", 0x20, zpFollowZ}, Case{0x42, zpNone, "F7", 0x00, zpFollowZ},
+                          Case{0x20, zpFollowZ, "F7", 0x20, zpNone}, Case{0x23, zpNone, "F8", 0x00, zp3DPath},
+                          Case{0x00, zp3DPath, "F8", 0x00, zpNone}, Case{0x00, zpFollowZ, "F8", 0x00, zp3DPath},
+                          Case{0x00, zp3DPath, "F7", 0x00, zpFollowZ}, Case{0x00, zpFollowZ, "F0", 0x20, zpFollowZ},
+                          Case{0x20, zpFollowZ, "F0", 0x00, zpFollowZ}, Case{0x00, zp3DPath, "F0", 0x20, zpNone},
+                          Case{0x00, zpFollowZ, "F2", 0x02, zpNone}, Case{0x00, zp3DPath, "F3", 0x04, zpNone},
+                          Case{0x00, zpFollowZ, "F5", 0x40, zpNone}}) {
+        SCOPED_TRACE(std::string(c.key) + " from " + std::to_string(c.flagsBefore) + "/" + std::to_string(c.modeBefore));
+        MacroDriver d;
+        startAt(d, "F9", stZMenu);
+        d.state().zFlags = c.flagsBefore;
+        d.state().zPathMode = c.modeBefore;
+        d.key(c.key);
+        EXPECT_EQ(d.state().zFlags, c.flags);
+        EXPECT_EQ(d.state().zPathMode, c.mode);
+        EXPECT_EQ(d.label("F7").on, c.mode == zpFollowZ);
+        EXPECT_EQ(d.label("F8").on, c.mode == zp3DPath);
+        attrib atr{};
+        ASSERT_TRUE(savedVar("vqQelFollowZ", atr));
+        EXPECT_EQ(atr.ival != 0, c.mode == zpFollowZ);
+        ASSERT_TRUE(savedVar("vqQel3DPath", atr));
+        EXPECT_EQ(atr.ival != 0, c.mode == zp3DPath);
+    }
+    // Leaving the menu with a path mode alone is valid.
+    MacroDriver d;
+    startAt(d, "F9", stZMenu);
+    d.key("F8");
+    EXPECT_EQ(d.label("F8").text, "3D Path");
+    EXPECT_EQ(d.label("F7").text, "Follow Z");
+    EXPECT_NE(d.label("F7").hint.find("plumb"), std::string::npos);
+    d.beeps.clear();
+    d.key("S0");
+    EXPECT_EQ(d.state().state, stPathMenu);
+    EXPECT_EQ(d.state().zFlags, 0);
+    EXPECT_EQ(d.state().zPathMode, zp3DPath);
+    EXPECT_TRUE(d.beeps.empty());
+    EXPECT_EQ(d.error(), "");
+}
+
 TEST(OptionMenus, LeavingWithoutZSettingSetsZBase) {
     MacroDriver d;
     startAt(d, "F9", stZMenu);
@@ -72,7 +117,7 @@ TEST(OptionMenus, LeavingWithoutZSettingSetsZBase) {
 TEST(OptionMenus, ZMenuBeepsOnPointsAndOtherKeys) {
     MacroDriver d;
     startAt(d, "F9", stZMenu);
-    for (const char* k : {"F7", "F8", "F9", "S1", "S9"}) {
+    for (const char* k : {"F9", "S1", "S9"}) {
         d.beeps.clear();
         d.key(k);
         EXPECT_EQ(d.beeps, std::vector<unsigned>{0}) << k;

@@ -56,6 +56,17 @@ TEST(PathMenus, ZDescription) {
         d.call(7);
         EXPECT_EQ(d.label("F9").hint, std::string("Currently  extruding at ") + c.tail) << int(c.flags);
     }
+    struct ModeCase {
+        uint8_t flags, mode;
+        const char* tail;
+    };
+    for (const ModeCase& c : {ModeCase{0x00, zpFollowZ, "Z of each point"}, ModeCase{0x20, zpFollowZ, "Z of each point,verticals"},
+                              ModeCase{0x00, zp3DPath, "3D path"}}) {
+        d.state().zFlags = c.flags;
+        d.state().zPathMode = c.mode;
+        d.call(7);
+        EXPECT_EQ(d.label("F9").hint, std::string("Currently  extruding at ") + c.tail) << int(c.mode);
+    }
 }
 
 TEST(PathMenus, EnlargeStyleAndSuffix) {

@@ -558,7 +558,8 @@ private:
         if (p->vertices.size() < 2) return;
         entity e = p->ent;
         e.polyline.plnclose = (p->flags & 1) != 0;
-        const double z = p->vertices.front().pnt.z;
+        // A 3D polyline's vertices carry their own heights: its levels start from 0.
+        const double z = (p->flags & 8) ? 0 : p->vertices.front().pnt.z;
         e.polyline.plbase = z;
         e.polyline.plnhite = z + p->thickness;
         modmat ocs;

@@ -426,8 +426,11 @@ void TfmConfirmParam::writeBack() {
     if (cbZBasePlus.checked()) z |= zBasePlus;
     if (cbZVertical.checked()) z |= zVerticals;
     s.zFlags = z;
+    // A level chosen here replaces a path mode of the Z menu; Verticals goes with Follow Z only.
+    if ((z & ~zVerticals) != 0 || (z != 0 && s.zPathMode == zp3DPath)) s.zPathMode = zpNone;
     if (cbZBasePlus.checked()) s.zBasePlusDis = dceZBasePlus.NumValue();
     SaveZFlags();
+    SaveZPathMode();
 
     s.startRotation = dceRotationStart.NumValue();
     saveRealVar("vqQelStrtRot", s.startRotation, false);

@@ -1,74 +1,48 @@
-// QelvanePath: Z options, path measurements, stations, frames, then faces or posts.
+// QelvanePath: the sweep's stages one after another — path, stations, frames, then for
+// every outline its sections placed station by station and the faces between them.
 #include "geometry/do_extrusion.h"
 
-#include <cmath>
-#include <memory>
 #include <utility>
 
+#include "geometry/path_heights.h"
 #include "geometry/surface_output.h"
+#include "geometry/sweep_3d.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
-#include "geometry/twist_enlarge.h"
-#include "geometry/util.h"
+#include "geometry/sweep_stations.h"
 #include "geometry/verticals.h"
-#include "host/dcal.h"
 #include "shell/macro_state.h"
 
-namespace {
-
-// The enlargement profile fitted to the post height (empty when none applies).
-std::vector<EnlStation> postBands(const SweepPath& path) {
-    std::vector<EnlStation> bands;
-    if (!EnlargementKindAccepted(path.enttyp) || !ReadEnlargementProfile(bands)) return {};
-    const double h = path.zh - path.zb;
-    // Posts repeat the profile with its own length; a post that runs downwards is fitted
-    // to its length and turned over.
-    FitEnlargementProfile(bands, std::fabs(h), ms().enlRepeat, 0);
-    if (h < 0)
-        for (EnlStation& b : bands) b.pos = -b.pos;
-    return bands;
-}
-
-void sweepVerticalsOnly(const SweepPath& path) {
-    std::vector<StationDirection> dirs;
-    if (!StationDirections(path, dirs)) {
-        NoticeDoubleBack();
-        return;
-    }
-    const std::vector<EnlStation> bands = postBands(path);
-    auto work = std::make_unique<SurfaceWork>();
-    for (const tProfileArray& outline : *ms().profileArrays)
-        VerticalPosts(path, PrepareOutline(outline, true), bands, *work);
-}
-
-}  // namespace
-
-// The sweep runs in stages, each making what the next one takes: path (options, levels,
-// length), stations (enlargement and twist stations), frames (one per station and kind of
-// face), then for every outline its sections placed by the frames and the faces between them.
 void QelvanePath(EntPntArr record) {
     MacroState& m = ms();
     if (m.profileArrays == nullptr) return;
     SweepPath path;
-    if (!PreparePath(std::move(record), m.zFlags, path)) return;
-    if (path.flags == zVerticals) {
-        sweepVerticalsOnly(path);
+    if (m.zPathMode == zpNone && m.zFlags == zVerticals &&
+        (record.enttyp == entLn3 || record.enttyp == entAr3 || record.enttyp == entPly)) {
+        PathNotSwept("Verticals are not made on a 3D line, arc or polygon at a Z level: path skipped");
         return;
     }
-
-    AddStations(path);
-
-    StationFrames frames;
-    if (!SectionFrames(path, frames)) {
+    if (!PreparePath(std::move(record), m.zFlags, path, m.zPathMode)) return;
+    const SweepStations stations = MakeStations(path);
+    if (path.pathMode == zp3DPath) {
+        Sweep3DPath(path, stations);
+        return;
+    }
+    SweepFrames frames;
+    if (!MakeFrames(path, stations, frames)) {
         NoticeDoubleBack();
         return;
     }
 
+    if (path.flags == zVerticals) {
+        const std::vector<EnlStation> bands = PostBands(path);
+        for (const tProfileArray& outline : *m.profileArrays)
+            VerticalPosts(path, stations, frames, PrepareOutline(outline, true), bands);
+        return;
+    }
     const FrameKind seamFrame = InBaseGroup(path.flags) ? frRail : (path.flags & zAtHeight) ? frUpperRail : frSlope;
-    auto work = std::make_unique<SurfaceWork>();
     for (const tProfileArray& outline : *m.profileArrays) {
         const PreparedOutline prepared = PrepareOutline(outline, true);
-        path.seamApart = SeamDiffers(path, frames, prepared, seamFrame);
-        SweepOutline(path, frames, prepared, *work);
+        SweepOutline(path, stations, frames, prepared, SeamDiffers(path, frames, prepared, seamFrame));
     }
 }

@@ -267,7 +267,7 @@ void Polyline(const entity& ent, std::vector<EntPntArr>& paths) {
     PolylineToPoints(ent, s.pthDivs, s.pthEqualDivs, vis, false, s.zFlags == zVerticals, true, pts);
     if (pts.size() < 2) return;  // unreadable, or a single vertex
     for (size_t i = 0; i < pts.size(); ++i) AddStation(rec, pts[i], vis[i]);
-    DropRepeatedStations(rec);  // a vertex given twice
+    DropRepeatedStations(rec, s.zPathMode == zp3DPath);  // a vertex given twice (a riser is one in 3D)
     if (rec.Pnts.size() < 2) return;
     const bool ends2D = PointsEqual2D(rec.Pnts.front().p, rec.Pnts.back().p);
     if (ent.polyline.plnclose) {
@@ -430,7 +430,9 @@ void PolylineToPoints(const entity& polyline, int divisions, bool /*equal*/, std
                     const double step = (a2 - a1) / n;
                     double ang = a1 + step;
                     for (int k = 1; k < n + 1 && std::fabs(ang - a2) >= std::fabs(step / 2); ++k) {
-                        put(ArcPoint(c, r, ang, pv.pnt.z), !(hidden || verticalsOnly));
+                        // A bulge between vertices at different heights climbs evenly along the arc.
+                        const double z = pv.pnt.z + (pv.nextpnt.z - pv.pnt.z) * (ang - a1) / (a2 - a1);
+                        put(ArcPoint(c, r, ang, z), !(hidden || verticalsOnly));
                         ang = a1 + (k + 1) * step;
                     }
                 }

@@ -97,7 +97,7 @@ void JoinPathArrays(std::vector<EntPntArr>& paths) {
     }
 }
 
-void DropRepeatedStations(EntPntArr& rec) {
+void DropRepeatedStations(EntPntArr& rec, bool withZ) {
     std::vector<PointRec>& st = rec.Pnts;
     const size_t n = st.size();
     if (n < 2) return;
@@ -107,7 +107,7 @@ void DropRepeatedStations(EntPntArr& rec) {
     std::vector<bool> visible{vis(0)};
     size_t kept = 0;
     for (size_t k = 1; k < n; ++k) {
-        if (PointsEqual2D(st[k].p, st[kept].p)) {
+        if (PointsEqual(st[k].p, st[kept].p, withZ)) {
             if (k == n - 1 && kept > 0) {
                 // The last station stays where it lies (on the first, for a closed record).
                 st[kept] = st[k];

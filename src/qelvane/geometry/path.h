@@ -13,5 +13,6 @@ void ReversePathStations(std::vector<PointRec>& stations);
 
 // Drops every station equal in plan (the host's point tolerance) to the one before it: the
 // segment between them has no length and no direction. The segment after a dropped station
-// keeps its visibility; a closed record keeps its last station on its first.
-void DropRepeatedStations(EntPntArr& rec);
+// keeps its visibility; a closed record keeps its last station on its first. withZ: only
+// stations equal in height as well (a vertical segment of a path swept in 3D stays).
+void DropRepeatedStations(EntPntArr& rec, bool withZ = false);

@@ -1,40 +1,59 @@
-// The 3D polygons of a sweep: the faces swept between stations for every profile edge,
-// the vertical corner posts, and the end caps, each added and drawn the moment it is made.
+// The faces stage of a sweep: the faces swept between two placed stations for every
+// profile edge, the vertical corner posts and the end caps, collected segment by segment in
+// the order they are added; and their adding to the drawing.
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <vector>
 
+#include "geometry/placed_sections.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
+#include "geometry/sweep_stations.h"
 #include "host/records.h"
 
-// The working polygon records of one sweep, reused for every edge and segment.
-struct SurfaceWork {
-    SurfaceWork();  // the face and post records start as ent_init makes them
-    entity face;
-    entity post;
-    std::array<entity, 4> caps;  // base start, height start, base end, height end
-    std::array<bool, 4> capFilled{};  // a face or post gave the cap its points
-    std::array<point, 4> capOutward{};  // the side each cap faces: away from its sweep
-    // Per-point section positions of the current segment (reused buffers).
-    std::vector<point> base0, base1, height0, height1, slope0, slope1;
-    std::vector<point> postStartLow, postStartHigh, postEndLow, postEndHigh;
+// Polygons in drawing coordinates, one after another.
+struct SweepFaces {
+    std::vector<point> corners;
+    std::vector<uint8_t> edges;  // entry per corner: the edge onwards is drawn
+    std::vector<int> ends;       // polygon j's corners end before ends[j]
+    void clear() {
+        corners.clear();
+        edges.clear();
+        ends.clear();
+    }
+    int count() const { return static_cast<int>(ends.size()); }
 };
 
-// Sweeps one prepared outline along the path with the station frames.
-void SweepOutline(const SweepPath& path, const StationFrames& frames,
-                  const PreparedOutline& outline, SurfaceWork& work);
+// Which way each kind of face runs so the surface faces outward, for one outline: decided
+// once on the first segment, as a section never turns over along the path.
+struct FaceSides {
+    bool rail = false, upper = false, slope = false, startPost = false, endPost = false;
+};
+FaceSides FaceSidesOf(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
+                      const PreparedOutline& outline);
 
-// Adds the face c1 c2 c3 c4 (run c1 c4 c3 c2 when reversed) and draws it. A face without
-// area is not added; one whose corners are not in one plane is added as two triangles that
-// share an invisible diagonal.
-void AddFace(entity& face, const point& c1, const point& c2, const point& c3, const point& c4, bool reversed);
+// The faces of segment i (stations a and b, placed) of one outline, with its posts and
+// caps, appended to out. seamApart: the closed path's end sections differ.
+void SegmentFaces(const SweepPath& path, const SweepStations& st, const PreparedOutline& outline,
+                  const FaceSides& sides, const PlacedStation& a, const PlacedStation& b, int i, bool seamApart,
+                  SweepFaces& out);
 
-// Maps a cap's points into the drawing, turns it to face `outward` (in the path's own
-// coordinates), adds and draws it, and closes it (point count 0). A cap without points or
-// without area is left out.
-void EmitCap(entity& cap, const SweepPath& path, const point& outward);
+// Appends the face c1 c2 c3 c4 (run c1 c4 c3 c2 when reversed). A face without area is
+// left out; one whose corners are not in one plane goes in as two triangles.
+void AppendFace(SweepFaces& out, const point& c1, const point& c2, const point& c3, const point& c4, bool reversed);
+
+// Appends a cap facing `outward` (both in drawing coordinates); edges: one flag per point,
+// or null for none drawn. A cap of fewer than three points or without area is left out.
+void AppendCap(SweepFaces& out, const std::vector<point>& pts, const std::vector<bool>* edges, const point& outward);
+
+// Adds every polygon to the drawing and draws it, through the one working record.
+void AddFaces(const SweepFaces& faces, entity& work);
+
+// Sweeps one prepared outline along the path: its stations placed one after another and
+// the faces of each segment added as soon as they are made.
+void SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
+                  const PreparedOutline& outline, bool seamApart);
 
 // Reverses a polygon's point order; every edge keeps its visibility flag.
 void ReversePolygon(entity& ent);

@@ -6,6 +6,7 @@
 
 #include "geometry/twist_enlarge.h"
 #include "geometry/util.h"
+#include "geometry/verticals.h"
 #include "host/dcal.h"
 #include "platform/dialogs.h"
 #include "shell/macro_state.h"
@@ -26,8 +27,8 @@ void cosSin(double a, double& c, double& s) {
 
 }  // namespace
 
-bool StationDirections(const SweepPath& path, std::vector<StationDirection>& out) {
-    const auto& st = path.stations;
+bool StationDirections(const SweepPath& path, const SweepStations& stations, std::vector<StationDirection>& out) {
+    const auto& st = stations.stations;
     const int n = static_cast<int>(st.size());
     out.assign(n, StationDirection{});
     if (n < 2) return true;
@@ -93,13 +94,13 @@ namespace {
 
 // Enlargement of the section at a station: the enlargement profile's factor and the
 // start/end factors at its length along the path.
-SectionPlacement enlarged(const SweepPath& path, int i, bool verticalsShortcut) {
+SectionPlacement enlarged(const SweepPath& path, const SweepStations& st, int i, bool verticalsShortcut) {
     SectionPlacement p;
-    const SegmentFactors f = StartEndFactors(path, path.along[i], path.along[i], verticalsShortcut);
+    const SegmentFactors f = StartEndFactors(path, st.along[i], st.along[i], verticalsShortcut);
     p.across = f.startX;
     p.up = f.startY;
-    if (path.enlProfile) {
-        const double k = path.stations[i].factor;
+    if (st.enlProfile) {
+        const double k = st.stations[i].factor;
         if (ms().enlAxes == 0 || ms().enlAxes == 1) p.across *= k;
         if (ms().enlAxes == 0 || ms().enlAxes == 2) p.up *= k;
     }
@@ -108,9 +109,9 @@ SectionPlacement enlarged(const SweepPath& path, int i, bool verticalsShortcut) 
 
 }  // namespace
 
-void StationFrames::reset(int stations, const std::array<bool, 5>& used, bool upperIsRail) {
+void StationFrames::reset(int stations, const std::array<bool, kFrameKinds>& used, bool upperIsRail) {
     perStation_ = 0;
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kFrameKinds; ++k) {
         if (k == frUpperRail && upperIsRail) slot_[k] = slot_[frRail];
         else slot_[k] = used[k] || k == frRail ? static_cast<int>(perStation_++) : -1;
     }
@@ -125,18 +126,21 @@ const modmat& StationFrames::at(size_t station, FrameKind k) const {
     return slot_[k] < 0 ? one : frames_[station * perStation_ + slot_[k]];
 }
 
-void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs, StationFrames& frames) {
-    const int n = static_cast<int>(path.stations.size());
+namespace {
+
+void buildFrames(const SweepPath& path, const SweepStations& st, const std::vector<StationDirection>& dirs,
+                 StationFrames& frames) {
+    const int n = st.count();
     const uint8_t f = path.flags;
     const bool verticals = (f & zVerticals) != 0;
     const bool atBase = (f & zAtBase) != 0;
     const bool atHeight = (f & zAtHeight) != 0;
     const bool slope = HasSlope(f);
-    frames.reset(n, {true, atHeight, verticals, verticals, slope}, !verticals);
+    frames.reset(n, {true, atHeight, verticals, verticals, slope, false}, !verticals);
     for (int i = 0; i < n; ++i) {
-        const double twist = path.twisting ? path.stations[i].twist : 0;
+        const double twist = st.twisting ? st.stations[i].twist : 0;
 
-        SectionPlacement rail = enlarged(path, i, true);
+        SectionPlacement rail = enlarged(path, st, i, true);
         rail.twist = twist;
         rail.mitre = dirs[i].mitre;
         rail.dir = dirs[i].dir;
@@ -161,7 +165,7 @@ void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dir
         }
 
         if (slope) {
-            SectionPlacement s = enlarged(path, i, false);
+            SectionPlacement s = enlarged(path, st, i, false);
             s.twist = twist;
             s.mitre = dirs[i].mitre;
             s.dir = dirs[i].dir;
@@ -177,10 +181,20 @@ void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dir
     }
 }
 
-bool SectionFrames(const SweepPath& path, StationFrames& frames) {
-    std::vector<StationDirection> dirs;
-    if (!StationDirections(path, dirs)) return false;
-    BuildFrames(path, dirs, frames);
+// Verticals-only: the section laid flat and turned to each post's direction.
+void buildStandingFrames(const SweepPath& path, const SweepStations& st, StationFrames& frames) {
+    const int n = st.count();
+    frames.reset(n, {false, false, false, false, false, true}, false);
+    for (int i = 0; i < n; ++i)
+        if (PostQualifies(path, st, i)) frames.at(i, frStanding) = StandingFrame(path, st, i);
+}
+
+}  // namespace
+
+bool MakeFrames(const SweepPath& path, const SweepStations& st, SweepFrames& out) {
+    if (!StationDirections(path, st, out.dirs)) return false;
+    if (path.flags == zVerticals) buildStandingFrames(path, st, out.frames);
+    else buildFrames(path, st, out.dirs, out.frames);
     return true;
 }
 
@@ -222,7 +236,8 @@ bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const po
     return a.x * travel.x + a.y * travel.y + a.z * travel.z > 0;
 }
 
-bool SeamDiffers(const SweepPath& path, const StationFrames& frames, const PreparedOutline& outline, FrameKind kind) {
+bool SeamDiffers(const SweepPath& path, const SweepFrames& sweepFrames, const PreparedOutline& outline, FrameKind kind) {
+    const StationFrames& frames = sweepFrames.frames;
     const size_t n = frames.size();
     if (!path.closedFlat || n < 2) return false;
     const size_t m = outline.points.size();

@@ -1,6 +1,6 @@
-// Section frames of a sweep: the direction and mitre at every station, the frames of each
-// kind of face that place a profile point there, and the preparation of the outlines.
-// Local frame: X is the direction of travel, Y across the path, Z up.
+// The frames stage of a sweep: the direction and mitre at every station and the frames of
+// each kind of face that place a profile point there; and the preparation of the outlines
+// the frames place. Local frame: X is the direction of travel, Y across the path, Z up.
 #pragma once
 
 #include <array>
@@ -9,9 +9,12 @@
 
 #include "geometry/common_types.h"
 #include "geometry/sweep_path.h"
+#include "geometry/sweep_stations.h"
 #include "host/records.h"
 
-enum FrameKind { frRail = 0, frUpperRail = 1, frStartPost = 2, frEndPost = 3, frSlope = 4 };
+// frStanding: the laid-flat section of a Verticals-only post, turned to suit its corner.
+enum FrameKind { frRail = 0, frUpperRail = 1, frStartPost = 2, frEndPost = 3, frSlope = 4, frStanding = 5 };
+constexpr int kFrameKinds = 6;
 
 // The frames of every station, kept only for the kinds of face the sweep makes; a kind the
 // sweep does not make reads as the identity, and an upper rail that is the rail itself is
@@ -19,13 +22,13 @@ enum FrameKind { frRail = 0, frUpperRail = 1, frStartPost = 2, frEndPost = 3, fr
 class StationFrames {
 public:
     // Room for `stations` stations of the kinds in use; the frames are the identity.
-    void reset(int stations, const std::array<bool, 5>& used, bool upperIsRail);
+    void reset(int stations, const std::array<bool, kFrameKinds>& used, bool upperIsRail);
     std::size_t size() const { return stations_; }
     modmat& at(std::size_t station, FrameKind k) { return frames_[station * perStation_ + slot_[k]]; }
     const modmat& at(std::size_t station, FrameKind k) const;
 
 private:
-    std::array<int, 5> slot_{};  // -1: not kept
+    std::array<int, kFrameKinds> slot_{};  // -1: not kept
     std::size_t perStation_ = 0, stations_ = 0;
     std::vector<modmat> frames_;
 };
@@ -37,7 +40,7 @@ struct StationDirection {
 
 // Directions and mitre factors of every station; false when the path doubles back on
 // itself at a mitred station (a turn of 180 degrees). The mitre factor is never negative.
-bool StationDirections(const SweepPath& path, std::vector<StationDirection>& out);
+bool StationDirections(const SweepPath& path, const SweepStations& st, std::vector<StationDirection>& out);
 
 // How the section stands at one station. SectionFrame places a re-laid profile point
 // (0, -px, py) in this order: enlarge, twist about the direction of travel, mitre stretch
@@ -55,13 +58,17 @@ modmat SectionFrame(const SectionPlacement& s);
 // A frame made with no enlargement, enlarged (the first step, so the rest stands).
 modmat Enlarged(const modmat& frame, double across, double up);
 
-// The frames of every station (the upper rail, post and slope frames only where they
-// apply), with the station's enlargement (profile factor and start/end factors) built in.
-void BuildFrames(const SweepPath& path, const std::vector<StationDirection>& dirs, StationFrames& frames);
+// The frames stage's record: every station's direction and mitre, and its frames.
+struct SweepFrames {
+    std::vector<StationDirection> dirs;
+    StationFrames frames;
+};
 
-// The frames stage of a sweep: directions, mitres and the frames of every station; false
-// when the path doubles back on itself.
-bool SectionFrames(const SweepPath& path, StationFrames& frames);
+// The frames stage: directions, mitres and the frames of every station (the upper rail,
+// post and slope frames only where they apply, with the station's enlargement built in;
+// the standing frames alone for Verticals-only). False when the path doubles back on
+// itself.
+bool MakeFrames(const SweepPath& path, const SweepStations& st, SweepFrames& out);
 
 // (station.x, station.y, z) + F(q).
 point PlaceSectionPoint(const point& station, double z, const point& q, const modmat& F);
@@ -82,7 +89,7 @@ bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const po
 
 // Whether a closed path's sections at its first and last station differ (enlargement, a
 // twist of no whole turns): its seam is then treated as an open path's ends.
-bool SeamDiffers(const SweepPath& path, const StationFrames& frames, const PreparedOutline& outline, FrameKind kind);
+bool SeamDiffers(const SweepPath& path, const SweepFrames& frames, const PreparedOutline& outline, FrameKind kind);
 
 // Shows the double-back notice unless this run has shown it already.
 void NoticeDoubleBack();

@@ -1,9 +1,10 @@
-// The working path of one sweep and its visibility queries.
+// The path stage of a sweep.
 #include "geometry/sweep_path.h"
 
 #include <cmath>
 
 #include "geometry/path.h"
+#include "geometry/path_heights.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -17,19 +18,26 @@ SweepPath MakeSweepPath(const EntPntArr& path) {
     s.Matrix = path.Matrix;
     s.Cntr2 = path.Cntr2;
     s.Pnts2 = path.Pnts2;
-    s.stations.reserve(path.Pnts.size());
-    for (const PointRec& r : path.Pnts) s.stations.push_back(SweepStation{r.p, r.twist, 1.0});
+    s.points.reserve(path.Pnts.size());
+    for (const PointRec& r : path.Pnts) s.points.push_back(r.p);
     s.visible.assign(path.Pnts.size(), true);
     for (size_t k = 0; k < path.visible.size() && k < s.visible.size(); ++k) s.visible[k] = path.visible[k];
     return s;
 }
 
-bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path) {
-    DropRepeatedStations(record);  // a zero-length segment has no direction to sweep along
+bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path, uint8_t pathMode) {
+    if (pathMode != zpNone) TakeOwnHeights(record);
+    // A zero-length segment has no direction to sweep along (in 3D, a riser has one).
+    DropRepeatedStations(record, pathMode == zp3DPath);
     uint8_t flags = 0;
-    if (record.Pnts.size() < 2 || !EffectiveZFlags(record.enttyp, userFlags, flags)) return false;
+    if (record.Pnts.size() < 2) return false;
+    if (pathMode != zpNone ? !PathModeFlags(record.enttyp, userFlags, pathMode, flags)
+                           : !EffectiveZFlags(record.enttyp, userFlags, flags))
+        return false;
     path = MakeSweepPath(record);
     path.flags = flags;
+    // Level all along: exactly the Z-Base sweep.
+    path.pathMode = HasHeightChange(path) ? pathMode : static_cast<uint8_t>(zpNone);
     if (path.enttyp == entAr3 || path.enttyp == entPly) {
         path.zStart = path.zEnd = 0;
     } else {
@@ -38,7 +46,7 @@ bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path) {
     }
     // A closed path whose slope starts and ends at one level closes like a flat one.
     path.closedFlat = path.closed && (!HasSlope(flags) || RealEqual(path.zStart, path.zEnd));
-    path.pathLength = MeasurePath(path);
+    path.pathLength = path.pathMode == zp3DPath ? SpaceLength(path.points) : PlanLength(path.points);
     if (path.pathLength < kTolerance) return false;  // no direction and nothing to divide by
     if (HasSlope(flags)) {
         path.slopeAngle = -std::atan2(path.zEnd - path.zStart, path.pathLength);
@@ -87,70 +95,10 @@ bool HasSlope(uint8_t flags) { return (flags & (zSlopeBaseToHeight | zSlopeHeigh
 
 bool InBaseGroup(uint8_t flags) { return (flags & (zAtBase | zMid | zBasePlus)) != 0; }
 
-double MeasurePath(SweepPath& path) {
-    path.along.assign(path.stations.size(), 0.0);
+double PlanLength(const std::vector<point>& pts) {
     double sum = 0;
-    for (size_t k = 1; k < path.stations.size(); ++k) {
-        const point& a = path.stations[k - 1].p;
-        const point& b = path.stations[k].p;
-        sum += std::hypot(b.x - a.x, b.y - a.y);
-        path.along[k] = sum;
-    }
+    for (size_t k = 1; k < pts.size(); ++k) sum += std::hypot(pts[k].x - pts[k - 1].x, pts[k].y - pts[k - 1].y);
     return sum;
-}
-
-namespace {
-
-int stationCount(const SweepPath& path) { return static_cast<int>(path.stations.size()); }
-
-bool entry(const SweepPath& path, int k) {
-    return k < 0 || k >= static_cast<int>(path.visible.size()) || path.visible[k];
-}
-
-// An open path, a sloped one whose ends lie at different levels, or one whose end sections
-// differ does not join across its first station.
-bool endsApart(const SweepPath& path) {
-    return !path.closed || (HasSlope(path.flags) && !RealEqual(path.zStart, path.zEnd)) || path.seamApart;
-}
-
-bool postsPossible(const SweepPath& path) {
-    return (path.flags & zVerticals) != 0 && !RealEqual(path.zStart, path.zEnd);
-}
-
-}  // namespace
-
-bool SegmentVisible(const SweepPath& path, int i) {
-    return HasEdgeVisibility(path.enttyp) ? entry(path, i) : true;
-}
-
-bool JoinsPrevious(const SweepPath& path, int i) {
-    int n = stationCount(path);
-    if (i == 0 && SegmentVisible(path, 0) && endsApart(path)) return false;
-    if (!HasEdgeVisibility(path.enttyp)) return true;
-    if (i > 0) return entry(path, i - 1);
-    return path.closed && n >= 2 ? entry(path, n - 2) : false;
-}
-
-bool JoinsNext(const SweepPath& path, int i) {
-    int n = stationCount(path);
-    if (i == n - 2 && SegmentVisible(path, i) && endsApart(path)) return false;
-    if (!HasEdgeVisibility(path.enttyp)) return true;
-    if (i < n - 2) return entry(path, i + 1);
-    return path.closed ? entry(path, 0) : false;
-}
-
-bool PostAtStart(const SweepPath& path, int i) {
-    if (!postsPossible(path)) return false;
-    int n = stationCount(path);
-    if (i > 0) return entry(path, i) && !entry(path, i - 1);
-    return entry(path, 0) && (!path.closed || !entry(path, n - 2));
-}
-
-bool PostAtEnd(const SweepPath& path, int i) {
-    if (!postsPossible(path)) return false;
-    int n = stationCount(path);
-    if (i == n - 2) return entry(path, i) && (!path.closed || !entry(path, 0));
-    return entry(path, i) && !entry(path, i + 1);
 }
 
 bool MirroredPlacement(const SweepPath& path) {
@@ -167,4 +115,10 @@ point MapToDrawing(const SweepPath& path, const point& p) {
     point out;
     xformpt(p, path.Matrix, out);
     return out;
+}
+
+point MapDirection(const SweepPath& path, const point& d) {
+    if (!IsMappedKind(path.enttyp)) return d;
+    const point a = MapToDrawing(path, point{0, 0, 0}), b = MapToDrawing(path, d);
+    return point{b.x - a.x, b.y - a.y, b.z - a.z};
 }

@@ -24,7 +24,7 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 // Builds the path's new station list from inserted stations; keeps visibility and a
 // station-aligned Pnts2 in step.
 struct StationBuilder {
-    explicit StationBuilder(const SweepPath& p) : path(p), railAligned(p.Pnts2.size() == p.stations.size()) {
+    explicit StationBuilder(const SweepStations& p) : path(p), railAligned(p.rail.size() == p.stations.size()) {
         stations.reserve(p.stations.size());
         visible.reserve(p.stations.size());
     }
@@ -32,7 +32,7 @@ struct StationBuilder {
         stations.push_back(path.stations[k]);
         stations.back().factor = factor;
         visible.push_back(path.visible[k]);
-        if (railAligned) rail.push_back(path.Pnts2[k]);
+        if (railAligned) rail.push_back(path.rail[k]);
     }
     // A station at fraction t of segment s, carrying the segment's visibility.
     void insert(size_t s, double t, double factor) {
@@ -40,15 +40,15 @@ struct StationBuilder {
         const SweepStation& b = path.stations[s + 1];
         stations.push_back(SweepStation{lerp(a.p, b.p, t), lerp(a.twist, b.twist, t), factor});
         visible.push_back(path.visible[s]);
-        if (railAligned) rail.push_back(lerp(path.Pnts2[s], path.Pnts2[s + 1], t));
+        if (railAligned) rail.push_back(lerp(path.rail[s], path.rail[s + 1], t));
     }
-    void finish(SweepPath& p) {
+    void finish(SweepStations& p) {
         p.stations = std::move(stations);
         p.visible = std::move(visible);
-        if (railAligned) p.Pnts2 = std::move(rail);
-        MeasurePath(p);
+        if (railAligned) p.rail = std::move(rail);
+        MeasureStations(p);
     }
-    const SweepPath& path;
+    const SweepStations& path;
     bool railAligned;
     std::vector<SweepStation> stations;
     std::vector<bool> visible;
@@ -73,18 +73,22 @@ double twistDivisionLength(const SweepPath& path) {
 
 }  // namespace
 
-void AddStations(SweepPath& path) {
+void AddEnlargementStations(const SweepPath& path, SweepStations& st) {
     const MacroState& m = ms();
     std::vector<EnlStation> enl;
     if (EnlargementProfileAllowed(path.enttyp, m.zFlags) && ReadEnlargementProfile(enl)) {
         FitEnlargementProfile(enl, path.pathLength, m.enlRepeat, m.enlRepeatDis);
-        MergeEnlargementStations(path, enl);
-        path.enlProfile = true;
+        MergeEnlargementStations(st, enl);
+        st.enlProfile = true;
     }
-    path.twisting = (m.twistType == 1 || m.twistType == 2) && !(path.flags & zVerticals);
-    if (path.twisting) {
-        InsertTwistStations(path, twistDivisionLength(path));
-        SetTwistAngles(path);
+}
+
+void AddTwistStations(const SweepPath& path, SweepStations& st) {
+    const MacroState& m = ms();
+    st.twisting = (m.twistType == 1 || m.twistType == 2) && !(path.flags & zVerticals);
+    if (st.twisting) {
+        InsertTwistStations(st, twistDivisionLength(path));
+        SetTwistAngles(st, path.pathLength);
     }
 }
 
@@ -176,7 +180,7 @@ double EnlargementFactorAt(const std::vector<EnlStation>& enl, double pos) {
     return enl.back().factor;
 }
 
-void MergeEnlargementStations(SweepPath& path, const std::vector<EnlStation>& enl) {
+void MergeEnlargementStations(SweepStations& path, const std::vector<EnlStation>& enl) {
     const size_t n = path.stations.size();
     if (n < 2 || enl.empty()) return;
     StationBuilder b(path);
@@ -210,7 +214,7 @@ long TwistPieces(double d) {
     return static_cast<long>(std::fabs(d - r) < 0.009 ? r : std::ceil(d));
 }
 
-void InsertTwistStations(SweepPath& path, double divisionLength) {
+void InsertTwistStations(SweepStations& path, double divisionLength) {
     const size_t n = path.stations.size();
     if (n < 2 || !(divisionLength > 0) || !std::isfinite(divisionLength)) return;
     // One pass in path order builds the same list as dividing from the last segment back.
@@ -227,9 +231,9 @@ void InsertTwistStations(SweepPath& path, double divisionLength) {
     b.finish(path);
 }
 
-void SetTwistAngles(SweepPath& path) {
+void SetTwistAngles(SweepStations& path, double length) {
     const MacroState& m = ms();
-    const double L = path.pathLength;
+    const double L = length;
     for (size_t k = 0; k < path.stations.size(); ++k) {
         const double s = path.along[k];
         double twist = 0;

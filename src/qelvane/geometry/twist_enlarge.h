@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/sweep_path.h"
+#include "geometry/sweep_stations.h"
 
 // One station of the enlargement profile: position along the covered length and factor.
 struct EnlStation {
@@ -14,9 +15,11 @@ struct EnlStation {
     double factor;
 };
 
-// The stations stage of a sweep: the enlargement profile's stations merged in with their
-// factors, then the twist stations and angles, from the current MacroState's settings.
-void AddStations(SweepPath& path);
+// The enlargement profile's stations merged into st with their factors, when the current
+// MacroState's settings give the path one.
+void AddEnlargementStations(const SweepPath& path, SweepStations& st);
+// The twist stations and angles, when the current MacroState's settings twist the path.
+void AddTwistStations(const SweepPath& path, SweepStations& st);
 
 // Path kinds the enlargement profile applies to.
 bool EnlargementKindAccepted(uint8_t kind);
@@ -38,16 +41,17 @@ double EnlargementFactorAt(const std::vector<EnlStation>& enl, double pos);
 
 // Adds a station wherever the fitted profile has one inside a segment and gives every
 // station its factor; visibility (and a station-aligned Pnts2) stay aligned.
-void MergeEnlargementStations(SweepPath& path, const std::vector<EnlStation>& enl);
+void MergeEnlargementStations(SweepStations& st, const std::vector<EnlStation>& enl);
 
 // Cuts every segment into pieces of about divisionLength (the 0.009 rule).
-void InsertTwistStations(SweepPath& path, double divisionLength);
+void InsertTwistStations(SweepStations& st, double divisionLength);
 
 // The number of pieces a segment of ratio d = length / division length is cut into.
 long TwistPieces(double d);
 
-// Twist angles of every station from the current MacroState's twist settings.
-void SetTwistAngles(SweepPath& path);
+// Twist angles of every station from the current MacroState's twist settings; length is
+// the path's whole length.
+void SetTwistAngles(SweepStations& st, double length);
 
 // Start and end enlargement factors of one segment on the section's two axes.
 struct SegmentFactors {

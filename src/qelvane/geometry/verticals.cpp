@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/path_heights.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -17,10 +18,10 @@ bool isRound(uint8_t kind) {
 }
 
 // The path's second-rail point of station i when it stands off the station in plan.
-const point* offsetRail(const SweepPath& path, int i) {
+const point* offsetRail(const SweepPath& path, const SweepStations& st, int i) {
     if (i >= static_cast<int>(path.Pnts2.size())) return nullptr;
     const point& r = path.Pnts2[i];
-    return PointsEqual2D(r, path.stations[i].p) ? nullptr : &r;
+    return PointsEqual2D(r, st.stations[i].p) ? nullptr : &r;
 }
 
 struct Factors {
@@ -44,17 +45,17 @@ struct PostLevel {
 
 }  // namespace
 
-double PostDirection(const SweepPath& path, int i) {
-    const auto& st = path.stations;
+double PostDirection(const SweepPath& path, const SweepStations& stations, int i) {
+    const auto& st = stations.stations;
     const int n = static_cast<int>(st.size());
     const point& p = st[i].p;
     if (isRound(path.enttyp)) {
-        const point* r = offsetRail(path, i);
+        const point* r = offsetRail(path, stations, i);
         const point& c = r ? *r : path.Cntr2;
         return angle(c, p) + kPi / 2;
     }
     if (path.enttyp == entBlk) {
-        if (const point* r = offsetRail(path, i)) return angle(*r, p) + kPi / 2;
+        if (const point* r = offsetRail(path, stations, i)) return angle(*r, p) + kPi / 2;
     }
     if (!path.closed && i == 0) return angle(st[1].p, st[0].p);
     if (!path.closed && i == n - 1) return angle(st[n - 1].p, st[n - 2].p);
@@ -71,93 +72,102 @@ double PostDirection(const SweepPath& path, int i) {
     return dir;
 }
 
-bool PostQualifies(const SweepPath& path, int i) {
-    const int n = static_cast<int>(path.stations.size());
+bool PostQualifies(const SweepPath& path, const SweepStations& st, int i) {
+    const int n = st.count();
     if (i == n - 1 && path.closed) return false;  // the repeated closing station
     if (RealEqual(path.zStart, path.zEnd)) return false;
-    return SegmentVisible(path, i) || JoinsPrevious(path, i);
+    return SegmentVisible(path, st, i) || JoinsPrevious(path, st, i);
 }
 
-void VerticalPosts(const SweepPath& path, const PreparedOutline& outline,
-                   const std::vector<EnlStation>& bands, SurfaceWork& w) {
-    const MacroState& m0 = ms();
-    const int n = static_cast<int>(path.stations.size());
-    const int m = static_cast<int>(outline.points.size());
-    if (n < 2 || m < 2) return;
-    const int edges = outline.closed ? m : m - 1;
-    const bool banded = bands.size() >= 2;
-    const bool caps = m0.capEnds && m <= maxpoly;
-    const bool mirrored = MirroredPlacement(path);
-    std::vector<PostLevel> levels;
-    std::vector<std::vector<point>> rings, mapped;
-    // The cap records are made once: every post rewrites their count and points, and
-    // nothing else in them changes from post to post.
-    entity& bottom = w.caps[0];
-    entity& topCap = w.caps[1];
-    if (caps) {
-        ent_init(bottom, entPly);
-        ent_init(topCap, entPly);
+modmat StandingFrame(const SweepPath& path, const SweepStations& st, int i) {
+    SectionPlacement s;
+    s.tilt = kPi / 2;
+    s.dir = PostDirection(path, st, i) + kPi / 2;
+    const point& at = st.stations[i].p;
+    const point* rail = offsetRail(path, st, i);
+    if ((path.enttyp == entCon || path.enttyp == entTrn) && rail) {
+        // The post leans along the surface line; stretch the section across so its
+        // thickness square to the lean is the profile's.
+        const double lean = std::atan2(path.zh - path.zb, std::hypot(rail->x - at.x, rail->y - at.y));
+        s.rise = 1 / std::sin(lean);
     }
+    return SectionFrame(s);
+}
 
-    for (int i = 0; i < n; ++i) {
-        if (!PostQualifies(path, i)) continue;
-        const point& st = path.stations[i].p;
-        // The outline is laid flat and turned to the post's direction.
-        SectionPlacement s;
-        s.tilt = kPi / 2;
-        s.dir = PostDirection(path, i) + kPi / 2;
-        const point* rail = offsetRail(path, i);
-        if ((path.enttyp == entCon || path.enttyp == entTrn) && rail) {
-            // The post leans along the surface line; stretch the section across so its
-            // thickness square to the lean is the profile's.
-            const double lean = std::atan2(path.zh - path.zb, std::hypot(rail->x - st.x, rail->y - st.y));
-            s.rise = 1 / std::sin(lean);
-        }
+void PlacePost(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
+               const PreparedOutline& outline, const std::vector<EnlStation>& bands, int i, PlacedPost& out) {
+    const MacroState& m0 = ms();
+    const point& at = st.stations[i].p;
+    std::vector<PostLevel> levels;
+    const double rise = StationLevel(path, at) - path.zb;  // a post stands on its station's own height
+    if (bands.size() >= 2) {
+        for (const EnlStation& b : bands) levels.push_back(PostLevel{at, path.zb + rise + b.pos, axisFactors(b.factor)});
+    } else {
+        point top = at;
+        if (i < static_cast<int>(path.Pnts2.size())) top = path.Pnts2[i];
+        else if (path.enttyp == entCon) top = path.Cntr2;
+        levels.push_back(PostLevel{at, path.zb + rise, axisFactors(m0.enlStart)});
+        levels.push_back(PostLevel{top, path.zh + rise, axisFactors(m0.enlEnd)});
+    }
+    const modmat& flat = frames.frames.at(i, frStanding);
+    const size_t m = outline.points.size();
+    out.levels.resize(levels.size());
+    for (size_t j = 0; j < levels.size(); ++j) {
+        const modmat frame = Enlarged(flat, levels[j].f.x, levels[j].f.y);
+        out.levels[j].resize(m);
+        for (size_t k = 0; k < m; ++k)
+            out.levels[j][k] = MapToDrawing(path, PlaceSectionPoint(levels[j].at, levels[j].z, outline.points[k], frame));
+    }
+    const PostLevel& lo = levels.front();
+    const PostLevel& hi = levels.back();
+    out.up = MapDirection(path, point{hi.at.x - lo.at.x, hi.at.y - lo.at.y, hi.z - lo.z});
+}
 
-        levels.clear();
-        if (banded) {
-            for (const EnlStation& b : bands) levels.push_back(PostLevel{st, path.zb + b.pos, axisFactors(b.factor)});
-        } else {
-            point top = st;
-            if (i < static_cast<int>(path.Pnts2.size())) top = path.Pnts2[i];
-            else if (path.enttyp == entCon) top = path.Cntr2;
-            levels.push_back(PostLevel{st, path.zb, axisFactors(m0.enlStart)});
-            levels.push_back(PostLevel{top, path.zh, axisFactors(m0.enlEnd)});
+void PostFaces(const PlacedPost& post, const PreparedOutline& outline, SweepFaces& out) {
+    const int m = static_cast<int>(outline.points.size());
+    const int edges = outline.closed ? m : m - 1;
+    const point& up = post.up;
+    const point a = AreaVector(post.levels.front());
+    const bool inward = a.x * up.x + a.y * up.y + a.z * up.z > 0;
+    for (size_t j = 0; j + 1 < post.levels.size(); ++j) {
+        const auto& lo = post.levels[j];
+        const auto& hi = post.levels[j + 1];
+        for (int k = 0; k < edges; ++k) {
+            if (!outline.visible[k]) continue;
+            const int k1 = k + 1 < m ? k + 1 : 0;
+            AppendFace(out, lo[k], hi[k], hi[k1], lo[k1], inward);
         }
-        rings.resize(levels.size());
-        mapped.resize(levels.size());
-        const modmat flat = SectionFrame(s);
-        for (size_t j = 0; j < levels.size(); ++j) {
-            const modmat frame = Enlarged(flat, levels[j].f.x, levels[j].f.y);
-            rings[j].resize(m);
-            mapped[j].resize(m);
-            for (int k = 0; k < m; ++k) {
-                rings[j][k] = PlaceSectionPoint(levels[j].at, levels[j].z, outline.points[k], frame);
-                mapped[j][k] = MapToDrawing(path, rings[j][k]);
-            }
-        }
-        const PostLevel& lo = levels.front();
-        const PostLevel& hi = levels.back();
-        const point up{hi.at.x - lo.at.x, hi.at.y - lo.at.y, hi.z - lo.z};
-        const point a = AreaVector(rings.front());
-        const bool inward = (a.x * up.x + a.y * up.y + a.z * up.z > 0) != mirrored;
+    }
+    if (ms().capEnds && m <= maxpoly) {
+        AppendCap(out, post.levels.front(), nullptr, point{-up.x, -up.y, -up.z});
+        AppendCap(out, post.levels.back(), nullptr, up);
+    }
+}
 
-        for (size_t j = 0; j + 1 < levels.size(); ++j) {
-            for (int k = 0; k < edges; ++k) {
-                if (!outline.visible[k]) continue;
-                const int k1 = k + 1 < m ? k + 1 : 0;
-                AddFace(w.face, mapped[j][k], mapped[j + 1][k], mapped[j + 1][k1], mapped[j][k1], inward);
-            }
-        }
+std::vector<EnlStation> PostBands(const SweepPath& path) {
+    std::vector<EnlStation> bands;
+    if (!EnlargementKindAccepted(path.enttyp) || !ReadEnlargementProfile(bands)) return {};
+    const double h = path.zh - path.zb;
+    // Posts repeat the profile with its own length; a post that runs downwards is fitted
+    // to its length and turned over.
+    FitEnlargementProfile(bands, std::fabs(h), ms().enlRepeat, 0);
+    if (h < 0)
+        for (EnlStation& b : bands) b.pos = -b.pos;
+    return bands;
+}
 
-        if (caps) {
-            bottom.polygon.plynpnt = topCap.polygon.plynpnt = m;
-            for (int k = 0; k < m; ++k) {
-                bottom.polygon.plypnt[k + 1] = rings.front()[k];
-                topCap.polygon.plypnt[k + 1] = rings.back()[k];
-            }
-            EmitCap(bottom, path, point{-up.x, -up.y, -up.z});
-            EmitCap(topCap, path, up);
-        }
+void VerticalPosts(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
+                   const PreparedOutline& outline, const std::vector<EnlStation>& bands) {
+    if (st.count() < 2 || outline.points.size() < 2) return;
+    PlacedPost post;
+    SweepFaces faces;
+    entity work;
+    ent_init(work, entPly);
+    for (int i = 0; i < st.count(); ++i) {
+        if (!PostQualifies(path, st, i)) continue;
+        PlacePost(path, st, frames, outline, bands, i, post);
+        faces.clear();
+        PostFaces(post, outline, faces);
+        AddFaces(faces, work);
     }
 }

@@ -63,3 +63,17 @@ void SaveZFlags() {
     saveStrVar("vqQelZTrtmt", ZFlagsToString(ms().zFlags), false);
     saveRealVar("vqZBsPlusDis", ms().zBasePlusDis, true);
 }
+
+void SaveZPathMode() {
+    saveBoolVar("vqQelFollowZ", ms().zPathMode == zpFollowZ, true);
+    saveBoolVar("vqQel3DPath", ms().zPathMode == zp3DPath, true);
+}
+
+uint8_t LoadZPathMode() {
+    attrib atr{};
+    const bool inDrawing = atr_sysfind("vqQelFollowZ", atr) || atr_sysfind("vqQel3DPath", atr);
+    if (!inDrawing && atr_sysfind("vqQelZTrtmt", atr)) return zpNone;
+    if (loadBoolVar("vqQel3DPath", false)) return zp3DPath;
+    if (loadBoolVar("vqQelFollowZ", false)) return zpFollowZ;
+    return zpNone;
+}

@@ -19,3 +19,10 @@ uint8_t ZFlagsFromString(const std::string& text, lgl_addr& zProfileAdr);
 // Saves zFlags as vqQelZTrtmt (drawing only) and zBasePlusDis as vqZBsPlusDis (drawing
 // and settings file).
 void SaveZFlags();
+
+// Saves zPathMode as the Booleans vqQelFollowZ and vqQel3DPath (drawing and settings file).
+void SaveZPathMode();
+// The path mode a start begins with: the drawing's own when it has one; a drawing that has
+// a saved Z treatment but no path mode was last used without one; otherwise the settings
+// file's, so that a new drawing starts with the last choice.
+uint8_t LoadZPathMode();

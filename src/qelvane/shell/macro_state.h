@@ -72,6 +72,13 @@ enum : uint8_t {
     zBasePlus = 0x80,
 };
 
+// How a path's own heights are used (zPathMode); the eight bits of zFlags are all taken.
+enum : uint8_t {
+    zpNone = 0,
+    zpFollowZ = 1,  // plumb sections at each station's own height
+    zp3DPath = 2,   // sections square to the path in 3D
+};
+
 struct MacroState {
     int32_t state;
     int32_t returnState;
@@ -112,6 +119,7 @@ struct MacroState {
     bool capEnds;
     bool verticalEnds;
     uint8_t zFlags;
+    uint8_t zPathMode;       // zpNone, zpFollowZ (may go with Verticals) or zp3DPath (alone)
     lgl_addr zProfileAdr;
     double zBasePlusDis;
     double enlStart;

@@ -61,6 +61,10 @@ void ZMenuDisplay(int32_t& result) {
                    plusHint);
     else
         labelOnOff(fSlot(6), "Base PLUS", false, plusHint);
+    labelOnOff(fSlot(7), "Follow Z", s.zPathMode == zpFollowZ,
+               "Extrusion will follow the Z of each point of applicable entities, sections kept plumb");
+    labelOnOff(fSlot(8), "3D Path", s.zPathMode == zp3DPath,
+               "Extrusion will follow applicable entities in 3D, sections square to the path");
     labelOnOff(fSlot(0), "Verticals", s.zFlags & zVerticals,
                "Create vertical extrusions at corners of applicable entities");
     label(sSlot(0), "Exit");
@@ -77,6 +81,10 @@ void ZMenuInput() {
     }
     int32_t key = inputKeyCode();
     auto only = [&](uint8_t bit) { s.zFlags = (s.zFlags & bit) ? 0 : bit; };
+    // Every option but Verticals leaves a path mode behind; Follow Z keeps Verticals (posts
+    // standing on a stair), 3D Path stands alone.
+    const uint8_t mode = s.zPathMode;
+    if (key != fKey(0)) s.zPathMode = zpNone;
     if (key == fKey(1)) s.zFlags = (s.zFlags ^ zAtHeight) & ~zExclusive;
     else if (key == fKey(2)) s.zFlags = (s.zFlags ^ zAtBase) & ~zExclusive;
     else if (key == fKey(3)) only(zSlopeBaseToHeight);
@@ -85,22 +93,34 @@ void ZMenuInput() {
     else if (key == fKey(6)) {
         only(zBasePlus);
         if (s.zFlags & zBasePlus) s.state = stBasePlus;
+    } else if (key == fKey(7)) {
+        s.zFlags &= zVerticals;
+        if (mode != zpFollowZ) s.zPathMode = zpFollowZ;
+    } else if (key == fKey(8)) {
+        s.zFlags = 0;
+        if (mode != zp3DPath) s.zPathMode = zp3DPath;
     } else if (key == fKey(0)) {
         s.zFlags ^= zVerticals;
-        if (s.zFlags & zVerticals) s.zFlags &= ~zExclusive;
+        if (s.zFlags & zVerticals) {
+            s.zFlags &= ~zExclusive;
+            if (s.zPathMode == zp3DPath) s.zPathMode = zpNone;
+        }
     } else if (key == sKey(0)) {
+        s.zPathMode = mode;
         s.state = stPathMenu;
-        if (s.zFlags == 0) {
+        if (s.zFlags == 0 && s.zPathMode == zpNone) {
             error("No Z Setting selected: Z-Base enabled by default");
             beep();
             s.zFlags = zAtBase;
         }
         return;
     } else {
+        s.zPathMode = mode;
         beep();
         return;
     }
     SaveZFlags();
+    SaveZPathMode();
 }
 
 void BasePlusDisplay(int32_t& result) {

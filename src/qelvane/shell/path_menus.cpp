@@ -63,6 +63,8 @@ std::string ZDescription() {
     if (z & zSlopeBaseToHeight) parts += "Hite/Base Slope,";
     else if (z & zSlopeHeightToBase) parts += "Base/Hite Slope,";
     if (z & zProfile) parts += "specified profile,";
+    if (ms().zPathMode == zpFollowZ) parts += "Z of each point,";
+    if (ms().zPathMode == zp3DPath) parts += "3D path,";
     if (z & zVerticals) parts += "verticals";
     if (!parts.empty() && parts.back() == ',') parts.pop_back();
     return "Currently  extruding at " + parts;
