@@ -238,6 +238,9 @@ public:
         poly_->thickness = thickness();
         poly_->ent = make(entPln);
         poly_->raw = raw();
+        // Its own extrusion, read now: the polyline ends only after its vertices (heavy) or the
+        // next entity's start (light), when dxflib holds theirs.
+        poly_->placed = ocsMatrix(poly_->ocs);
     }
     // dxflib drops the face records of polyface meshes; they are collected from the raw pairs.
     void processCodeValuePair(unsigned int code, const std::string& value) override {
@@ -321,6 +324,8 @@ private:
         Raw raw;
         int flags = 0;
         double elevation = 0, thickness = 0;
+        bool placed = false;  // its own extrusion is not +z: ocs places it
+        modmat ocs{};
         entity ent{};
         std::vector<host::StoredVertex> vertices;
         std::vector<std::array<int, 4>> faces;
@@ -561,8 +566,7 @@ private:
         const double z = p->vertices.front().pnt.z;
         e.polyline.plbase = z;
         e.polyline.plnhite = z + p->thickness;
-        modmat ocs;
-        if (!(p->flags & 8) && ocsMatrix(ocs)) e.Matrix = ocs;
+        if (!(p->flags & 8) && p->placed) e.Matrix = p->ocs;
         add(e, p->raw, p->vertices);
     }
 
