@@ -118,8 +118,9 @@ std::vector<app::Face> shelledRing() {
     return faces;
 }
 
-// A comb-shaped prism whose outline has runs of collinear corners, tilted on two axes: its caps
-// are concave and in no plane of the axes.
+// A comb-shaped prism whose outline has runs of collinear corners, tilted on two axes and set
+// at room size away from the origin: its caps are concave and in no plane of the axes, so
+// their collinear corners turn by rounding alone.
 std::vector<app::Face> concaveTiltedCap() {
     const std::vector<point> comb = {{0, 0, 0},     {100, 0, 0},   {200, 0, 0},   {300, 0, 0},  {300, 100, 0},
                                      {300, 200, 0}, {250, 200, 0}, {250, 100, 0}, {200, 100, 0}, {150, 100, 0},
@@ -127,11 +128,12 @@ std::vector<app::Face> concaveTiltedCap() {
                                      {0, 200, 0},   {0, 100, 0}};
     std::vector<app::Face> faces;
     prism(faces, comb, 0, 60, false, 4);
-    const double a = 0.7, b = 0.4;
+    const double a = 0.7, b = 0.4, size = 37.3;
     for (auto& f : faces)
         for (point& p : f.pts) {
             const point q{p.x, p.y * std::cos(a) - p.z * std::sin(a), p.y * std::sin(a) + p.z * std::cos(a)};
-            p = {q.x * std::cos(b) - q.z * std::sin(b), q.y, q.x * std::sin(b) + q.z * std::cos(b)};
+            p = {size * (q.x * std::cos(b) - q.z * std::sin(b)) + 4321.5, size * q.y - 2718.25,
+                 size * (q.x * std::sin(b) + q.z * std::cos(b)) + 1414.2};
         }
     return faces;
 }

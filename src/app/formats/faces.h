@@ -46,7 +46,8 @@ std::vector<Face> entityFaces(host::Host& h, const entity& e);
 // The face's normal by Newell's method (not normalised; zero for a degenerate face).
 point newellNormal(const std::vector<point>& pts);
 // Triangles (indices into pts) covering the face, wound as pts is: ear clipping in the
-// face's plane, so non-convex faces are covered exactly. Empty for a degenerate face.
+// face's plane, so non-convex faces are covered exactly; every triangle has area (straight
+// corners are passed over). Empty for a degenerate face.
 std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts);
 // The same into tris (cleared first), with idx as working room; nothing is allocated once
 // both have grown to the face's size.
