@@ -216,9 +216,14 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
     std::vector<std::string> exports = o.exports;
     if (!exports.empty() && skipEmptyExport && countMadeFaces(h) == 0) exports.clear();
     const FaceSource faces = madeFaceSource(h);
+    size_t flat = 0;
+    if (!exports.empty()) flat = countFlatMadeFaces(h);
     for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
-            if (extensionOf(path) == ".dxf") return exportDxf(path, faces, madeFaceLayers(h), error);
+            if (extensionOf(path) == ".dxf") return exportDxf(path, madeFaceSource(h, true), madeFaceLayers(h), error);
+            if (flat > 0)
+                err << "qelvane: " << path << ": left out " << flat << " polygon" << (flat == 1 ? "" : "s")
+                    << " without area (a mesh cannot hold them)\n";
             return exportMesh(path, faces, error, meshOptions);
         });
     if (!o.render.empty())

@@ -528,3 +528,45 @@ TEST(Dxf, PolylinesKeepTheirOwnExtrusion) {
 }
 
 }  // namespace
+
+namespace {
+
+// 3DFACEs without area (a line, a point) are entities all the same: a drawing saved as DXF
+// keeps them beside the others, and a mesh export leaves them out with a note.
+TEST(Dxf, FacesWithoutAreaAreKept) {
+    auto face = [](std::initializer_list<std::array<double, 3>> corners) {
+        std::string s = "  0\n3DFACE\n  8\n0\n";
+        int k = 0;
+        for (const auto& c : corners) {
+            for (int axis = 0; axis < 3; ++axis)
+                s += std::to_string(10 * (axis + 1) + k) + "\n" + std::to_string(c[static_cast<size_t>(axis)]) + "\n";
+            ++k;
+        }
+        return s;
+    };
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n" + face({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}) +
+                             face({{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}}) +
+                             face({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {5, 5, 5}}) + "  0\nENDSEC\n  0\nEOF\n";
+    const fs::path in = fs::temp_directory_path() / "qelvane_flat_in.dxf",
+                   out = fs::temp_directory_path() / "qelvane_flat_out.dxf";
+    std::string error;
+    ASSERT_TRUE(app::writeFileAtomic(in.string(), text, error));
+    host::Host h;
+    ASSERT_TRUE(app::importDxf(in.string(), h, error)) << error;
+    ASSERT_EQ(entitiesOf(h).size(), 3u);
+    ASSERT_TRUE(app::exportDrawingDxf(out.string(), h, error)) << error;
+    host::Host back;
+    ASSERT_TRUE(app::importDxf(out.string(), back, error)) << error;
+    const auto ents = entitiesOf(back);
+    ASSERT_EQ(ents.size(), 3u) << "every 3DFACE written back";
+    const point corners[3] = {{4, 4, 0}, {2, 2, 1}, {5, 5, 5}};  // each face's third corner
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(ents[i].enttype, entPly);
+        EXPECT_NEAR(ents[i].polygon.plypnt[3].x, corners[i].x * 32, 1e-9) << i;
+        EXPECT_NEAR(ents[i].polygon.plypnt[3].y, corners[i].y * 32, 1e-9) << i;
+        EXPECT_NEAR(ents[i].polygon.plypnt[3].z, corners[i].z * 32, 1e-9) << i;
+    }
+    fs::remove(in), fs::remove(out);
+}
+
+}  // namespace

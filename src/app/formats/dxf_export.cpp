@@ -132,8 +132,16 @@ bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNam
 
 // `layer`: the face's layer as the file writes it.
 void writeFace(const DL_Writer& w, const Face& f, const std::string& layer) {
-    if (f.pts.size() <= 4) writeFace3(w, f, layer);
-    else writePolyface(w, f, layer);
+    if (f.pts.size() <= 4) return writeFace3(w, f, layer);
+    if (!triangulate(f.pts).empty()) return writePolyface(w, f, layer);
+    // Without area there is nothing to triangulate: its corners go out as 3DFACEs of up to
+    // four, each after the first starting at the last one's end.
+    for (size_t at = 0; at + 1 < f.pts.size(); at += 3) {
+        Face part;
+        for (size_t k = at; k < std::min(at + 4, f.pts.size()); ++k) part.pts.push_back(f.pts[k]), part.edges.push_back(f.edges[k]);
+        part.color = f.color;
+        writeFace3(w, part, layer);
+    }
 }
 
 // Writes the entities of a drawing in drawing order.
@@ -185,7 +193,7 @@ public:
                 return writeSpline(pts, e.bspline.bsporder < 2 ? std::min(3, n) : std::min(e.bspline.bsporder, n));
             }
             case entPly:
-                for (const Face& f : entityFaces(h_, e)) writeFace(w_, f, layerOf(f));
+                for (const Face& f : entityFaces(h_, e, true)) writeFace(w_, f, layerOf(f));
                 return;
             default: {
                 const char* name = kindName(e.enttype);

@@ -48,8 +48,9 @@ const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& na
     return name;
 }
 
-// Appends the face of an entity if it is one.
-void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
+// Appends the face of an entity if it is one; a face without area only when keepFlat is set,
+// with its corners as stored.
+void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool keepFlat) {
     const point* pts = nullptr;
     const bool* flags = nullptr;
     int n = 0;
@@ -64,11 +65,18 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
     f.color = e.color;
     f.group = h.drawing().groupOf(e.addr);
     layerName(h, e.lyr, f.layer);
-    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) out.push_back(std::move(f));
+    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) {
+        out.push_back(std::move(f));
+    } else if (keepFlat && n > 0) {
+        f.pts.clear(), f.edges.clear();
+        for (int i = 1; i <= n; ++i) f.pts.push_back(transformPoint(e.Matrix, pts[i])), f.edges.push_back(flags[i] != 0);
+        out.push_back(std::move(f));
+    }
 }
 
-// Calls visit for each face the macro added, reusing one Face.
-void visitMadeFaces(host::Host& h, const FaceVisitor& visit) {
+// Calls visit for each face the macro added, reusing one Face; a face without area only with
+// keepFlat, with its corners as stored.
+void visitMadeFaces(host::Host& h, const FaceVisitor& visit, bool keepFlat = false) {
     Face f;
     host::StoredOutline o;
     lgl_addr lastLayer{-1, -1};
@@ -78,7 +86,11 @@ void visitMadeFaces(host::Host& h, const FaceVisitor& visit) {
         f.group = o.group;
         if (o.layer.page != lastLayer.page || o.layer.ofs != lastLayer.ofs) layerName(h, o.layer, f.layer);
         lastLayer = o.layer;
-        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) visit(f);
+        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return visit(f);
+        if (!keepFlat || o.count <= 0) return;
+        f.pts.clear(), f.edges.clear();
+        for (int i = 0; i < o.count; ++i) f.pts.push_back(transformPoint(*o.matrix, o.pts[i])), f.edges.push_back(o.edges[i] != 0);
+        visit(f);
     });
 }
 
@@ -97,8 +109,14 @@ std::vector<Face> madeFaces(host::Host& h) {
     return out;
 }
 
-FaceSource madeFaceSource(host::Host& h) {
-    return [&h](const FaceVisitor& visit) { visitMadeFaces(h, visit); };
+FaceSource madeFaceSource(host::Host& h, bool keepFlat) {
+    return [&h, keepFlat](const FaceVisitor& visit) { visitMadeFaces(h, visit, keepFlat); };
+}
+
+size_t countFlatMadeFaces(host::Host& h) {
+    size_t all = 0;
+    visitMadeFaces(h, [&](const Face&) { ++all; }, true);
+    return all - countMadeFaces(h);
 }
 
 size_t countMadeFaces(host::Host& h) {
@@ -110,14 +128,13 @@ size_t countMadeFaces(host::Host& h) {
 std::set<std::string> madeFaceLayers(host::Host& h) {
     std::set<std::string> names;
     std::vector<lgl_addr> met;  // layers with a face given
-    Face f;
     host::StoredOutline o;
     std::string name;
     h.added.eachAddress([&](const lgl_addr& addr) {
         if (!h.drawing().outline(addr, o)) return;
         for (const lgl_addr& m : met)
             if (m.page == o.layer.page && m.ofs == o.layer.ofs) return;
-        if (!fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return;
+        if (o.count <= 0) return;  // a face without area still goes to DXF
         met.push_back(o.layer);
         names.insert(layerName(h, o.layer, name));
     });
@@ -134,14 +151,14 @@ std::vector<Face> drawingFaces(host::Host& h) {
     std::vector<Face> out;
     for (const auto& addr : h.drawing().addresses()) {
         entity e;
-        if (h.drawing().get(addr, e)) appendFace(h, e, out);
+        if (h.drawing().get(addr, e)) appendFace(h, e, out, false);
     }
     return out;
 }
 
-std::vector<Face> entityFaces(host::Host& h, const entity& e) {
+std::vector<Face> entityFaces(host::Host& h, const entity& e, bool keepFlat) {
     std::vector<Face> out;
-    appendFace(h, e, out);
+    appendFace(h, e, out, keepFlat);
     return out;
 }
 
