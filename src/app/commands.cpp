@@ -220,7 +220,8 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
     if (!exports.empty()) flat = countFlatMadeFaces(h);
     for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
-            if (extensionOf(path) == ".dxf") return exportDxf(path, madeFaceSource(h, true), madeFaceLayers(h), error);
+            if (extensionOf(path) == ".dxf")
+                return exportDxf(path, madeFaceSource(h, true), madeFaceLayers(h), error, dxfUnitsOf(h));
             if (flat > 0)
                 err << "qelvane: " << path << ": left out " << flat << " polygon" << (flat == 1 ? "" : "s")
                     << " without area (a mesh cannot hold them)\n";

@@ -16,7 +16,9 @@
 #include "app/formats/drawing_file.h"
 #include "app/formats/dxf_export.h"
 #include "app/formats/dxf_import.h"
+#include "app/formats/entity_json.h"
 #include "app/formats/mesh_export.h"
+#include "host/settings_records.h"
 #include "mesh_files.h"
 
 namespace fs = std::filesystem;
@@ -239,6 +241,65 @@ TEST(ExportRoundTrip, HollowPartsKeepTheirWinding) {
             EXPECT_EQ(m.nodes, (std::vector<std::string>{"Cavity", "Sweep"})) << "a node per layer";
             EXPECT_EQ(m.materials, (std::set<std::string>{"colour 1", "colour 2", "colour 3", "colour 5"}));
         }
+    }
+}
+
+// The unit of a DXF file follows the drawing's unit style (millimetres for a metric one,
+// inches otherwise), as ezdxf reads it; read back, a metric file gives the drawing a metric
+// unit style and every corner comes back where it was.
+TEST(ExportRoundTrip, DxfStatesTheDrawingsUnit) {
+    const struct {
+        int32_t style, insunits, styleBack;
+    } cases[] = {{0, 1, 0}, {5, 1, 0}, {3, 4, 3}, {6, 4, 3}, {7, 4, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("unit style " + std::to_string(c.style));
+        host::Host h;
+        recordSet<int32_t>(h.savedSettings(), pgsavevar::unitStyle, c.style);
+        entity e = app::blankEntity(entPly);
+        const point corners[3] = {{0, 0, 0}, {1270, 0, 64}, {0, 960, 32}};
+        for (int k = 0; k < 3; ++k) e.polygon.plypnt[k + 1] = corners[k], e.polygon.plyisln[k + 1] = true;
+        e.polygon.plynpnt = 3;
+        h.drawing().add(e);
+        const fs::path p = scratch("units-" + std::to_string(c.style) + ".dxf");
+        std::string error;
+        ASSERT_TRUE(app::exportDrawingDxf(p.string(), h, error)) << error;
+        const std::string audit = expectSoundDxf(p);
+        EXPECT_NE(audit.find("insunits " + std::to_string(c.insunits) + "\n"), std::string::npos) << audit;
+        host::Host back;
+        ASSERT_TRUE(app::importDxf(p.string(), back, error)) << error;
+        EXPECT_EQ(recordGet<int32_t>(back.savedSettings(), pgsavevar::unitStyle), c.styleBack);
+        const auto faces = app::drawingFaces(back);
+        ASSERT_EQ(faces.size(), 1u);
+        ASSERT_EQ(faces[0].pts.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(faces[0].pts[k].x, corners[k].x, 1e-9);
+            EXPECT_NEAR(faces[0].pts[k].y, corners[k].y, 1e-9);
+            EXPECT_NEAR(faces[0].pts[k].z, corners[k].z, 1e-9);
+        }
+    }
+}
+
+// Two outputs naming one file are refused before the session runs; nothing is written.
+TEST(ExportRoundTrip, OutputsNamingOneFileAreRefused) {
+    const fs::path dir = scratch("clash");
+    const std::string x = (dir / "x").string();
+    const struct {
+        std::string args, named;
+    } cases[] = {
+        {"--save " + x + ".dxf --export " + x + ".dxf", "--save"},
+        {"--save " + x + ".json --transcript " + x + ".json", "--save"},
+        {"--export " + x + ".obj --export " + dir.string() + "/../clash/x.obj", "--export"},
+        {"--render " + x + ".png --export " + x + ".stl --export " + x + ".png", "--render"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string printed;
+        EXPECT_EQ(run(std::string(QELVANE_PROGRAM) + " run " + c.args + " --home " + (dir / "home").string(), printed), 2)
+            << printed;
+        EXPECT_NE(printed.find("name one file"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.named), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("wrote"), std::string::npos) << printed;
+        for (const char* ext : {".dxf", ".json", ".obj", ".png", ".stl"}) EXPECT_FALSE(fs::exists(x + ext)) << ext;
     }
 }
 
