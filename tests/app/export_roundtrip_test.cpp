@@ -289,7 +289,7 @@ TEST(ExportRoundTrip, OutputsNamingOneFileAreRefused) {
         {"--save " + x + ".dxf --export " + x + ".dxf", "--save"},
         {"--save " + x + ".json --transcript " + x + ".json", "--save"},
         {"--export " + x + ".obj --export " + dir.string() + "/../clash/x.obj", "--export"},
-        {"--render " + x + ".png --export " + x + ".stl --export " + x + ".png", "--render"},
+        {"--render " + x + ".png --export " + x + ".stl --transcript " + x + ".png", "--render"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
