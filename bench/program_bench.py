@@ -11,7 +11,7 @@ When `openscad` is installed, the same section, twist, scale and slices go throu
 linear_extrude side by side.
 
     bench/program_bench.py [--qelvane build/src/app/qelvane] [--stations 10000]
-                           [--scales 0.25,0.5,1,2] [--outputs none,stl] [--repeat 3]
+                           [--scales 0.25,0.5,1,2] [--outputs none,stl,obj,glb] [--repeat 3]
 
 Outputs: `none` (no file written), `stl`, `obj`, `glb`, `dxf`, `transcript`, or a
 combination joined by `+` (e.g. `stl+transcript`). Each figure is the best of --repeat runs.
@@ -143,7 +143,7 @@ def main():
     ap.add_argument("--qelvane", default=os.path.join(here, "..", "build", "src", "app", "qelvane"))
     ap.add_argument("--stations", type=int, default=10000)
     ap.add_argument("--scales", default="0.25,0.5,1,2")
-    ap.add_argument("--outputs", default="none,stl")
+    ap.add_argument("--outputs", default="none,stl,obj,glb")
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--no-openscad", action="store_true")
     args = ap.parse_args()

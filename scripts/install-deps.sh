@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   nlohmann-json3-dev libcli11-dev
-  libcairo2-dev libdxflib-dev libassimp-dev
+  libcairo2-dev libdxflib-dev
   fonts-dejavu-core
 )
 # The program serves its page (`qelvane serve`) with the HTTP library and three.js from npm.
@@ -19,6 +19,7 @@ if [ "${1:-}" = "--test" ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     chromium
+    python3-ezdxf
   )
 fi
 missing=()
@@ -37,10 +38,11 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # npm packages from their lock files (not committed): three.js for the page, playwright-core
-# for the browser tests (it drives the Chromium above; it downloads no browser).
+# for the browser tests (it drives the Chromium above; it downloads no browser), the Khronos
+# glTF validator for the export tests.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dirs=(web)
-$testing && dirs+=(tests/web)
+$testing && dirs+=(tests/web tests/app/gltf)
 for dir in "${dirs[@]}"; do
   if [ ! -f "$root/$dir/node_modules/.package-lock.json" ] ||
      [ "$root/$dir/package-lock.json" -nt "$root/$dir/node_modules/.package-lock.json" ]; then

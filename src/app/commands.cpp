@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/formats/drawing_file.h"
 #include "app/formats/dxf_export.h"
@@ -51,9 +53,53 @@ std::string extensionOf(const std::string& path) {
     return ext;
 }
 
-bool knownExport(const std::string& path) {
-    const auto ext = extensionOf(path);
-    return ext == ".obj" || ext == ".stl" || ext == ".glb" || ext == ".dxf";
+bool knownExport(const std::string& path) { return isMeshFile(path) || extensionOf(path) == ".dxf"; }
+
+// The outputs the options name, each with the option that names it.
+std::vector<std::pair<std::string, std::string>> namedOutputs(const SessionOptions& o) {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& [option, path] : {std::pair{"--save", &o.save}, {"--render", &o.render}, {"--transcript", &o.transcript}})
+        if (!path->empty()) named.emplace_back(option, *path);
+    for (const auto& e : o.exports) named.emplace_back("--export", e);
+    return named;
+}
+
+// Two outputs naming one file would leave only the last written: refused before anything runs.
+bool outputsDistinct(const SessionOptions& o, std::ostream& err) {
+    const auto named = namedOutputs(o);
+    std::vector<fs::path> seen;
+    for (const auto& [option, path] : named) {
+        std::error_code ec;
+        fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+        if (ec) p = fs::absolute(path).lexically_normal();
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] == p) {
+                err << "qelvane: " << named[i].first << " " << named[i].second << " and " << option << " " << path
+                    << " name one file; give each output a file of its own\n";
+                return false;
+            }
+        seen.push_back(p);
+    }
+    return true;
+}
+
+// "x,y,z" as a point; false when it is not three finite numbers.
+bool parsePoint(const std::string& text, point& p) {
+    double v[3];
+    const char* at = text.c_str();
+    for (int k = 0; k < 3; ++k) {
+        char* end = nullptr;
+        v[k] = std::strtod(at, &end);
+        if (end == at || !std::isfinite(v[k])) return false;
+        at = end;
+        if (k < 2) {
+            if (*at != ',') return false;
+            ++at;
+        }
+    }
+    if (*at != '\0') return false;
+    p = {v[0], v[1], v[2]};
+    return true;
 }
 
 // Everything a session needs besides its operator, set up in order; false gives the status.
@@ -61,19 +107,24 @@ struct Setup {
     host::Host host;
     MacroLibrary library;
     std::unique_ptr<platform::SnapshotWriter> snapshots;
+    MeshExportOptions meshOptions;
 
     int prepare(const SessionOptions& o, std::ostream& err) {
-        if (!o.exportPath.empty() && !knownExport(o.exportPath)) {
-            err << "qelvane: --export " << o.exportPath << ": use a .obj, .stl, .glb or .dxf file\n";
-            return exitUsage;
+        for (const auto& e : o.exports)
+            if (!knownExport(e)) return err << "qelvane: --export " << e << ": use a .obj, .stl, .glb or .dxf file\n", exitUsage;
+        if (!o.stlOrigin.empty()) {
+            point p;
+            if (!parsePoint(o.stlOrigin, p))
+                return err << "qelvane: --stl-origin " << o.stlOrigin << ": give X,Y,Z in drawing units\n", exitUsage;
+            meshOptions.stlOrigin = p;
         }
+        if (!outputsDistinct(o, err)) return exitUsage;
         std::string error;
         if (!host.setHome(o.home.empty() ? defaultHome() : o.home, &error))
             return err << "qelvane: --home: " << error << "\n", exitUsage;
-        for (const std::string* out : {&o.save, &o.exportPath, &o.render, &o.transcript})
-            if (!out->empty())
-                for (const auto& stale : removeStaleTempFiles(*out))
-                    err << "qelvane: removed " << stale << ", left by an interrupted run\n";
+        for (const auto& [option, out] : namedOutputs(o))
+            for (const auto& stale : removeStaleTempFiles(out))
+                err << "qelvane: removed " << stale << ", left by an interrupted run\n";
         if (!o.drawing.empty()) {
             const auto ext = extensionOf(o.drawing);
             std::vector<std::string> skipped;
@@ -130,9 +181,9 @@ struct SessionTranscript {
 
 // Writes what the options ask for, each output whatever became of the others; false when
 // any failed, with the messages already given. Faces are read from the drawing as each
-// output needs them; STL streams from the drawing, and one mesh serves OBJ and glB.
+// output needs them; every export streams from the drawing's store.
 bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, std::ostream& out, std::ostream& err,
-                  bool skipEmptyExport) {
+                  bool skipEmptyExport, const MeshExportOptions& meshOptions) {
     bool all = true;
     // One output: its writer's failure, or anything it throws, is a message naming the file.
     auto attempt = [&](const std::string& path, const std::function<bool(std::string&)>& write) {
@@ -162,21 +213,19 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
             for (const auto& s : skipped) err << "qelvane: " << o.save << ": left out " << s << " (DXF cannot carry it)\n";
             return ok;
         });
-    std::vector<std::string> exports = o.moreExports;
-    if (!o.exportPath.empty()) exports.insert(exports.begin(), o.exportPath);
+    std::vector<std::string> exports = o.exports;
     if (!exports.empty() && skipEmptyExport && countMadeFaces(h) == 0) exports.clear();
     const FaceSource faces = madeFaceSource(h);
-    size_t meshExportsLeft = 0;
-    for (const auto& path : exports) meshExportsLeft += extensionOf(path) != ".dxf" && extensionOf(path) != ".stl";
-    std::optional<Mesh> mesh;
+    size_t flat = 0;
+    if (!exports.empty()) flat = countFlatMadeFaces(h);
     for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
-            if (extensionOf(path) == ".dxf") return exportDxf(path, faces, madeFaceLayers(h), error);
-            if (extensionOf(path) == ".stl") return exportStl(path, faces, error);
-            if (!mesh) mesh = buildMesh(faces);
-            const bool ok = exportMesh(path, *mesh, error);
-            if (--meshExportsLeft == 0) mesh.reset();
-            return ok;
+            if (extensionOf(path) == ".dxf")
+                return exportDxf(path, madeFaceSource(h, true), madeFaceLayers(h), error, dxfUnitsOf(h));
+            if (flat > 0)
+                err << "qelvane: " << path << ": left out " << flat << " polygon" << (flat == 1 ? "" : "s")
+                    << " without area (a mesh cannot hold them)\n";
+            return exportMesh(path, faces, error, meshOptions);
         });
     if (!o.render.empty())
         attempt(o.render, [&](std::string& error) { return renderPng(o.render, h, madeFaces(h), error); });
@@ -229,7 +278,7 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     if (setup.host.added.size() == 0 && !shown.empty() && shown != session.greeting())
         err << "qelvane: nothing was made; the macro's error line: \"" << setup.host.menu().error << "\"\n";
     const auto outputsStarted = Clock::now();
-    bool written = writeOutputs(o, setup.host, transcript, out, err, summary != nullptr);
+    bool written = writeOutputs(o, setup.host, transcript, out, err, summary != nullptr, setup.meshOptions);
     written = reportSnapshots(setup, err) && written;
     if (o.timing) {
         const auto since = [](Clock::time_point from, Clock::time_point to) {
@@ -270,7 +319,7 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
         out << "The macro failed. Write the outputs of this half-made session anyway? (yes/no) " << std::flush;
         std::string answer;
         const bool write = std::getline(in, answer) && (answer == "yes" || answer == "y");
-        if (write) writeOutputs(o, h, transcript, out, err, false);
+        if (write) writeOutputs(o, h, transcript, out, err, false, setup.meshOptions);
         else if (std::string e; !transcript.commit(e)) err << "qelvane: " << o.transcript << ": " << e << "\n";
         return exitScriptFailed;
     }
@@ -278,7 +327,7 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
     out << "The macro has finished.\n";
     if (h.history.modified() && o.save.empty())
         err << "qelvane: the drawing has changes that were not saved (`save` before `quit`, or --save FILE)\n";
-    bool written = writeOutputs(o, h, transcript, out, err, false);
+    bool written = writeOutputs(o, h, transcript, out, err, false, setup.meshOptions);
     written = reportSnapshots(setup, err) && written;
     return written ? exitDone : exitBadInput;
 }

@@ -10,9 +10,10 @@ namespace app {
 struct SessionOptions {
     std::string drawing;     // .json or .dxf; empty: an empty drawing
     std::string script;      // run: the session script; empty: start and finish
-    std::string save, exportPath, render, transcript, home, snapshots;
+    std::string save, render, transcript, home, snapshots;
+    std::vector<std::string> exports;  // .obj, .stl, .glb or .dxf: each written from the one session
+    std::string stlOrigin;   // "x,y,z" in drawing units: the point STL exports put at 0,0,0
     std::string macro;       // the macro library; empty: defaultMacroPath()
-    std::vector<std::string> moreExports;  // further exports of the same polygons (the demo's)
     bool timing = false;     // run: say on stderr how long each step took
 };
 

@@ -59,8 +59,7 @@ int demoCommand(const std::string& outDir, const std::string& macro, std::ostrea
         SessionOptions o;
         o.drawing = ex.drawing.string();
         o.script = ex.script.string();
-        o.exportPath = files.obj;
-        o.moreExports = {files.stl, files.glb, files.dxf};
+        o.exports = {files.obj, files.stl, files.glb, files.dxf};
         o.render = files.png;
         o.transcript = files.transcript;
         // Each example starts from the macro's default settings: its own host folders, emptied.

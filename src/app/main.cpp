@@ -19,7 +19,12 @@ int main(int argc, char** argv) {
     auto addSessionOptions = [](CLI::App* c, app::SessionOptions& o) {
         c->add_option("DRAWING", o.drawing, "Drawing to start from (.json or .dxf); none: an empty drawing");
         c->add_option("--save", o.save, "Write the drawing afterwards: JSON, or the whole drawing as DXF for a .dxf file");
-        c->add_option("--export", o.exportPath, "Export the polygons the macro made (.obj, .stl, .glb or .dxf)");
+        c->add_option("--export", o.exports,
+                      "Export the polygons the macro made (.obj, .stl, .glb or .dxf); repeat for several files")
+            ->take_all()
+            ->allow_extra_args(false);
+        c->add_option("--stl-origin", o.stlOrigin,
+                      "X,Y,Z in drawing units: the point an STL export puts at 0,0,0 (for a drawing far from the origin)");
         c->add_option("--render", o.render, "Draw the drawing and what the macro made (PNG)");
         c->add_option("--transcript", o.transcript, "Write the session's events as JSON lines");
         c->add_option("--home", o.home, "The host's folders (default $XDG_DATA_HOME/qelvane)");

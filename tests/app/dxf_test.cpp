@@ -482,3 +482,91 @@ TEST(Dxf, EveryKindRoundTripsThroughTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Polylines each with its own extrusion direction, each followed by something else or last:
+// every one lands in its own plane. Extrusion +x: object (x, y, elevation) is world
+// (elevation, x, y); extrusion -z: world (-x, y, -elevation). Inches: 32 drawing units.
+TEST(Dxf, PolylinesKeepTheirOwnExtrusion) {
+    auto lw = [](const char* ext, double elevation) {
+        return std::string("  0\nLWPOLYLINE\n  8\n0\n 90\n3\n 70\n0\n 38\n") + std::to_string(elevation) +
+               "\n 10\n1\n 20\n1\n 10\n3\n 20\n1\n 10\n3\n 20\n4\n" + ext;
+    };
+    auto heavy = [](const char* ext, double elevation) {
+        std::string s = std::string("  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n") + std::to_string(elevation) +
+                        "\n 70\n0\n" + ext;
+        for (auto [x, y] : {std::pair{1, 1}, {3, 1}, {3, 4}})
+            s += "  0\nVERTEX\n  8\n0\n 10\n" + std::to_string(x) + "\n 20\n" + std::to_string(y) + "\n 30\n" +
+                 std::to_string(elevation) + "\n";
+        return s + "  0\nSEQEND\n  8\n0\n";
+    };
+    const char* plusX = "210\n1\n220\n0\n230\n0\n";
+    const char* minusZ = "210\n0\n220\n0\n230\n-1\n";
+    const std::string line = "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n 31\n0\n";
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n" + lw(plusX, 2) + line + heavy(plusX, 5) + line +
+                             heavy(minusZ, 6) + lw(minusZ, 7) + "  0\nENDSEC\n  0\nEOF\n";
+    const fs::path p = fs::temp_directory_path() / "qelvane_extrusion_test.dxf";
+    std::string error;
+    ASSERT_TRUE(app::writeFileAtomic(p.string(), text, error));
+    host::Host h;
+    ASSERT_TRUE(app::importDxf(p.string(), h, error)) << error;
+    fs::remove(p);
+    std::vector<entity> polys;
+    for (const entity& e : entitiesOf(h))
+        if (e.enttype == entPln) polys.push_back(e);
+    ASSERT_EQ(polys.size(), 4u);
+    const point want[4] = {{2, 1, 1}, {5, 1, 1}, {-1, 1, -6}, {-1, 1, -7}};  // the first corner, in inches
+    for (size_t i = 0; i < 4; ++i) {
+        const auto vs = h.drawing().vertices(polys[i].addr);
+        ASSERT_EQ(vs.size(), 3u);
+        const point w = app::transformPoint(polys[i].Matrix, vs[0].pnt);
+        EXPECT_NEAR(w.x, want[i].x * 32, 1e-9) << i;
+        EXPECT_NEAR(w.y, want[i].y * 32, 1e-9) << i;
+        EXPECT_NEAR(w.z, want[i].z * 32, 1e-9) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 3DFACEs without area (a line, a point) are entities all the same: a drawing saved as DXF
+// keeps them beside the others, and a mesh export leaves them out with a note.
+TEST(Dxf, FacesWithoutAreaAreKept) {
+    auto face = [](std::initializer_list<std::array<double, 3>> corners) {
+        std::string s = "  0\n3DFACE\n  8\n0\n";
+        int k = 0;
+        for (const auto& c : corners) {
+            for (int axis = 0; axis < 3; ++axis)
+                s += std::to_string(10 * (axis + 1) + k) + "\n" + std::to_string(c[static_cast<size_t>(axis)]) + "\n";
+            ++k;
+        }
+        return s;
+    };
+    const std::string text = "  0\nSECTION\n  2\nENTITIES\n" + face({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}) +
+                             face({{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}}) +
+                             face({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {5, 5, 5}}) + "  0\nENDSEC\n  0\nEOF\n";
+    const fs::path in = fs::temp_directory_path() / "qelvane_flat_in.dxf",
+                   out = fs::temp_directory_path() / "qelvane_flat_out.dxf";
+    std::string error;
+    ASSERT_TRUE(app::writeFileAtomic(in.string(), text, error));
+    host::Host h;
+    ASSERT_TRUE(app::importDxf(in.string(), h, error)) << error;
+    ASSERT_EQ(entitiesOf(h).size(), 3u);
+    ASSERT_TRUE(app::exportDrawingDxf(out.string(), h, error)) << error;
+    host::Host back;
+    ASSERT_TRUE(app::importDxf(out.string(), back, error)) << error;
+    const auto ents = entitiesOf(back);
+    ASSERT_EQ(ents.size(), 3u) << "every 3DFACE written back";
+    const point corners[3] = {{4, 4, 0}, {2, 2, 1}, {5, 5, 5}};  // each face's third corner
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(ents[i].enttype, entPly);
+        EXPECT_NEAR(ents[i].polygon.plypnt[3].x, corners[i].x * 32, 1e-9) << i;
+        EXPECT_NEAR(ents[i].polygon.plypnt[3].y, corners[i].y * 32, 1e-9) << i;
+        EXPECT_NEAR(ents[i].polygon.plypnt[3].z, corners[i].z * 32, 1e-9) << i;
+    }
+    fs::remove(in), fs::remove(out);
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// Meshes: triangulation covers non-convex faces exactly; a closed box made of faces wound
-// either way becomes a closed, outward mesh; the exporters write files their readers accept.
+// Meshes: triangulation covers non-convex faces exactly; the exporters write files their
+// readers accept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <map>
 
 #include "app/formats/file_io.h"
-#include "app/formats/mesh.h"
 #include "app/formats/mesh_export.h"
 #include "app/formats/render_png.h"
 
@@ -57,40 +56,39 @@ std::vector<app::Face> boxFaces(double s, bool mixed) {
     return faces;
 }
 
-TEST(Mesh, ClosedPartsFaceOutward) {
-    for (bool mixed : {false, true}) {
-        const auto m = app::buildMesh(boxFaces(10, mixed));
-        EXPECT_EQ(m.vertices.size(), 8u) << "corners welded";
-        EXPECT_EQ(m.triangles.size(), 12u);
-        EXPECT_TRUE(app::isClosed(m));
-        EXPECT_NEAR(app::signedVolume(m), 1000, 1e-9) << "mixed=" << mixed;
-    }
-}
-
+// Each format by its extension; none for another extension or for no faces, and nothing left
+// behind then.
 TEST(Mesh, ExportsWriteReadableFiles) {
-    const auto m = app::buildMesh(boxFaces(32, true));
+    const auto faces = boxFaces(32, false);
     const fs::path dir = fs::temp_directory_path();
     std::string error, bytes;
-    ASSERT_TRUE(app::exportMesh((dir / "qelvane_box.obj").string(), m, error)) << error;
+    ASSERT_TRUE(app::exportMesh((dir / "qelvane_box.obj").string(), app::listedFaces(faces), error)) << error;
     ASSERT_TRUE(app::readWholeFile((dir / "qelvane_box.obj").string(), bytes, error));
-    size_t vLines = 0, fLines = 0;
+    size_t vLines = 0, fLines = 0, nLines = 0;
     for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (i == 0 || bytes[i - 1] == '\n') vLines += bytes.compare(i, 2, "v ") == 0, fLines += bytes.compare(i, 2, "f ") == 0;
-    EXPECT_EQ(vLines, 8u);
+        if (i == 0 || bytes[i - 1] == '\n')
+            vLines += bytes.compare(i, 2, "v ") == 0, fLines += bytes.compare(i, 2, "f ") == 0,
+                nLines += bytes.compare(i, 3, "vn ") == 0;
+    EXPECT_EQ(vLines, 24u) << "each face its own corners";
+    EXPECT_EQ(nLines, 6u) << "each face its own normal";
     EXPECT_EQ(fLines, 12u);
 
-    ASSERT_TRUE(app::exportMesh((dir / "qelvane_box.stl").string(), m, error)) << error;
+    ASSERT_TRUE(app::exportMesh((dir / "qelvane_box.stl").string(), app::listedFaces(faces), error)) << error;
     ASSERT_TRUE(app::readWholeFile((dir / "qelvane_box.stl").string(), bytes, error));
     EXPECT_EQ(bytes.size(), 84u + 50u * 12u);  // binary STL: header, count, 50 bytes a triangle
 
-    ASSERT_TRUE(app::exportMesh((dir / "qelvane_box.glb").string(), m, error)) << error;
+    ASSERT_TRUE(app::exportMesh((dir / "qelvane_box.glb").string(), app::listedFaces(faces), error)) << error;
     ASSERT_TRUE(app::readWholeFile((dir / "qelvane_box.glb").string(), bytes, error));
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(bytes.substr(0, 4), "glTF");
 
-    EXPECT_FALSE(app::exportMesh((dir / "qelvane_box.ply").string(), m, error));
-    EXPECT_FALSE(app::exportMesh((dir / "qelvane_empty.obj").string(), app::Mesh{}, error));
-    EXPECT_FALSE(fs::exists(dir / "qelvane_empty.obj")) << "nothing is written half";
+    const std::vector<app::Face> none;
+    EXPECT_FALSE(app::exportMesh((dir / "qelvane_box.ply").string(), app::listedFaces(faces), error));
+    for (const char* n : {"qelvane_empty.obj", "qelvane_empty.glb", "qelvane_empty.stl"}) {
+        EXPECT_FALSE(app::exportMesh((dir / n).string(), app::listedFaces(none), error)) << n;
+        EXPECT_NE(error.find("no polygons"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir / n)) << "nothing is written half";
+    }
     for (const char* n : {"qelvane_box.obj", "qelvane_box.stl", "qelvane_box.glb"}) fs::remove(dir / n);
 }
 

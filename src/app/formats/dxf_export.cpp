@@ -12,11 +12,11 @@
 #include "app/formats/dxf_writer.h"
 #include "app/formats/entity_kinds.h"
 #include "app/formats/output_file.h"
+#include "host/settings_records.h"
 
 namespace app {
 namespace {
 
-constexpr double kInchesPerUnit = 1.0 / 32.0;
 
 // Files written are R12 or R2000: their text is in the codepage the header declares.
 constexpr const char* kCodepage = "ANSI_1252";
@@ -25,26 +25,24 @@ std::string fileText(const std::string& utf8) { return utf8ToDxfText(utf8, "CP12
 std::string layerOf(const Face& f) { return f.layer.empty() ? "0" : fileText(f.layer); }
 int aciColor(const Face& f) { return std::clamp(f.color, 1, 255); }
 
-void coord(const DL_Writer& w, int gc, const point& p) {
-    w.coord(gc, p.x * kInchesPerUnit, p.y * kInchesPerUnit, p.z * kInchesPerUnit);
-}
+void coord(const DL_Writer& w, int gc, const point& p, double k) { w.coord(gc, p.x * k, p.y * k, p.z * k); }
 
-void writeFace3(const DL_Writer& w, const Face& f, const std::string& layer) {
+void writeFace3(const DL_Writer& w, const Face& f, const std::string& layer, double k) {
     w.dxfString(0, "3DFACE");
     w.dxfString(8, layer);
     w.dxfInt(62, aciColor(f));
     const size_t n = f.pts.size();
     int hidden = 0;
-    for (size_t k = 0; k < 4; ++k) {
-        coord(w, 10 + static_cast<int>(k), f.pts[std::min(k, n - 1)]);
+    for (size_t c = 0; c < 4; ++c) {
+        coord(w, 10 + static_cast<int>(c), f.pts[std::min(c, n - 1)], k);
         // A triangle repeats its last corner; its fourth edge has no length.
-        if (k < n && !f.edges[k]) hidden |= 1 << k;
+        if (c < n && !f.edges[c]) hidden |= 1 << c;
     }
     if (n == 3 && !f.edges[2]) hidden |= 8;
     w.dxfInt(70, hidden);
 }
 
-void writePolyface(const DL_Writer& w, const Face& f, const std::string& layer) {
+void writePolyface(const DL_Writer& w, const Face& f, const std::string& layer, double k) {
     const auto tris = triangulate(f.pts);
     const int n = static_cast<int>(f.pts.size());
     w.dxfString(0, "POLYLINE");
@@ -58,7 +56,7 @@ void writePolyface(const DL_Writer& w, const Face& f, const std::string& layer) 
     for (const point& p : f.pts) {
         w.dxfString(0, "VERTEX");
         w.dxfString(8, layer);
-        coord(w, 10, p);
+        coord(w, 10, p, k);
         w.dxfInt(70, 192);
     }
     for (const auto& t : tris) {
@@ -91,7 +89,7 @@ double degrees(double radians) { return radians * 180 / kPi; }
 // Header, a layer table of the given names, the entities the body writes, EOF; to a temporary
 // file renamed into place.
 bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNames, const char* version,
-                  const std::function<void(DL_Writer&)>& body, std::string& error) {
+                  int insunits, const std::function<void(DL_Writer&)>& body, std::string& error) {
     OutputFile out(path);
     if (!out.ok()) return error = path + ": cannot write here", false;
     {
@@ -100,7 +98,7 @@ bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNam
         w.dxfString(9, "$ACADVER");
         w.dxfString(1, version);
         w.dxfString(9, "$INSUNITS");
-        w.dxfInt(70, 1);
+        w.dxfInt(70, insunits);
         w.dxfString(9, "$DWGCODEPAGE");
         w.dxfString(3, kCodepage);
         w.sectionEnd();
@@ -131,15 +129,23 @@ bool writeDxfFile(const std::string& path, const std::set<std::string>& layerNam
 }
 
 // `layer`: the face's layer as the file writes it.
-void writeFace(const DL_Writer& w, const Face& f, const std::string& layer) {
-    if (f.pts.size() <= 4) writeFace3(w, f, layer);
-    else writePolyface(w, f, layer);
+void writeFace(const DL_Writer& w, const Face& f, const std::string& layer, double k) {
+    if (f.pts.size() <= 4) return writeFace3(w, f, layer, k);
+    if (!triangulate(f.pts).empty()) return writePolyface(w, f, layer, k);
+    // Without area there is nothing to triangulate: its corners go out as 3DFACEs of up to
+    // four, each after the first starting at the last one's end.
+    for (size_t at = 0; at + 1 < f.pts.size(); at += 3) {
+        Face part;
+        for (size_t k = at; k < std::min(at + 4, f.pts.size()); ++k) part.pts.push_back(f.pts[k]), part.edges.push_back(f.edges[k]);
+        part.color = f.color;
+        writeFace3(w, part, layer, k);
+    }
 }
 
 // Writes the entities of a drawing in drawing order.
 class DrawingWriter {
 public:
-    DrawingWriter(host::Host& h, DL_Writer& w) : h_(h), w_(w) {}
+    DrawingWriter(host::Host& h, DL_Writer& w, double k) : h_(h), w_(w), k_(k) {}
     std::vector<std::string> skipped;
 
     void write(const entity& e) {
@@ -161,13 +167,13 @@ public:
             case entCrc:
                 start("CIRCLE");
                 coord(10, {e.circle.crccent.x, e.circle.crccent.y, e.circle.crcbase});
-                w_.dxfReal(40, e.circle.crcrad * kInchesPerUnit);
+                w_.dxfReal(40, e.circle.crcrad * k_);
                 thickness(e.circle.crchite - e.circle.crcbase);
                 return;
             case entArc:
                 start("ARC");
                 coord(10, {e.arc.arccent.x, e.arc.arccent.y, e.arc.arcbase});
-                w_.dxfReal(40, e.arc.arcrad * kInchesPerUnit);
+                w_.dxfReal(40, e.arc.arcrad * k_);
                 thickness(e.arc.archite - e.arc.arcbase);
                 w_.dxfReal(50, degrees(e.arc.arcbang));
                 w_.dxfReal(51, degrees(e.arc.arceang));
@@ -185,7 +191,7 @@ public:
                 return writeSpline(pts, e.bspline.bsporder < 2 ? std::min(3, n) : std::min(e.bspline.bsporder, n));
             }
             case entPly:
-                for (const Face& f : entityFaces(h_, e)) writeFace(w_, f, layerOf(f));
+                for (const Face& f : entityFaces(h_, e, true)) writeFace(w_, f, layerOf(f), k_);
                 return;
             default: {
                 const char* name = kindName(e.enttype);
@@ -203,9 +209,9 @@ private:
         w_.dxfString(8, layer_);
         w_.dxfInt(62, std::clamp(color_, 1, 255));
     }
-    void coord(int gc, const point& p) { app::coord(w_, gc, p); }
+    void coord(int gc, const point& p) { app::coord(w_, gc, p, k_); }
     void thickness(double t) {
-        if (std::fabs(t) > 1e-12) w_.dxfReal(39, t * kInchesPerUnit);
+        if (std::fabs(t) > 1e-12) w_.dxfReal(39, t * k_);
     }
     void extrusion(const point& n) { w_.coord(210, n.x, n.y, n.z); }
 
@@ -229,7 +235,7 @@ private:
         const bool full = std::fabs(sweep) >= 2 * kPi - 1e-9;
         start(full ? "CIRCLE" : "ARC");
         coord(10, c);
-        w_.dxfReal(40, e.arc3d.ar3rad * s * kInchesPerUnit);
+        w_.dxfReal(40, e.arc3d.ar3rad * s * k_);
         if (!full) {
             w_.dxfReal(50, degrees(e.arc3d.ar3bang + turn));
             w_.dxfReal(51, degrees(e.arc3d.ar3eang + turn));
@@ -302,6 +308,7 @@ private:
 
     host::Host& h_;
     DL_Writer& w_;
+    double k_;  // file units per drawing unit
     std::string layer_;
     int color_ = 7;
 
@@ -310,6 +317,13 @@ public:
 };
 
 }  // namespace
+
+DxfUnits dxfUnitsFor(int32_t unitStyle) {
+    if (unitStyle == 3 || unitStyle == 6 || unitStyle == 7) return {4, 25.4 / 32.0};
+    return {};
+}
+
+DxfUnits dxfUnitsOf(host::Host& h) { return dxfUnitsFor(recordGet<int32_t>(h.savedSettings(), pgsavevar::unitStyle)); }
 
 bool exportDxf(const std::string& path, const FaceSource& faces, std::string& error) {
     std::set<std::string> layers;
@@ -322,15 +336,15 @@ bool exportDxf(const std::string& path, const FaceSource& faces, std::string& er
 }
 
 bool exportDxf(const std::string& path, const FaceSource& faces, const std::set<std::string>& names,
-               std::string& error) {
+               std::string& error, DxfUnits units) {
     if (names.empty()) return error = path + ": there are no polygons to export", false;
     std::set<std::string> layers;
     for (const std::string& n : names) layers.insert(n.empty() ? "0" : fileText(n));
-    return writeDxfFile(path, layers, "AC1009", [&](DL_Writer& w) {
+    return writeDxfFile(path, layers, "AC1009", units.insunits, [&](DL_Writer& w) {
         std::string layer, text;
         faces([&](const Face& f) {
             if (text.empty() || f.layer != layer) layer = f.layer, text = layerOf(f);
-            writeFace(w, f, text);
+            writeFace(w, f, text, units.perUnit);
         });
     }, error);
 }
@@ -343,8 +357,9 @@ bool exportDrawingDxf(const std::string& path, host::Host& h, std::string& error
     std::set<std::string> layers;
     for (const auto& l : h.drawing().layers()) layers.insert(l.name);
     std::vector<std::string> notes;
-    const bool ok = writeDxfFile(path, layers, "AC1015", [&](DL_Writer& w) {
-        DrawingWriter dw(h, w);
+    const DxfUnits units = dxfUnitsOf(h);
+    const bool ok = writeDxfFile(path, layers, "AC1015", units.insunits, [&](DL_Writer& w) {
+        DrawingWriter dw(h, w, units.perUnit);
         for (const auto& addr : h.drawing().addresses()) {
             entity e;
             if (!h.drawing().get(addr, e)) continue;

@@ -24,6 +24,7 @@
 #include "app/formats/entity_kinds.h"
 #include "app/formats/file_io.h"
 #include "host/number_limits.h"
+#include "host/settings_records.h"
 
 namespace app {
 namespace {
@@ -32,6 +33,17 @@ constexpr double kPi = 3.14159265358979323846;
 // Block references inside blocks are followed this deep; an array gives at most this many copies.
 constexpr int kMaxInsertDepth = 16;
 constexpr long kMaxArrayCopies = 10000;
+
+// The unit style a metric file gives the drawing, so that numbers typed afterwards mean its
+// unit; 0 for a file in inches, feet or no unit (the drawing's style stays).
+int32_t metricStyleOf(int insunits) {
+    switch (insunits) {
+        case 4: return 3;  // millimetres
+        case 5: return 6;  // centimetres
+        case 6: return 7;  // metres
+        default: return 0;
+    }
+}
 
 // Drawing units per DXF unit by $INSUNITS (0, unitless, is read as inches).
 double unitScale(int insunits) {
@@ -160,8 +172,10 @@ public:
     std::string failure;
 
     void setVariableInt(const std::string& key, int value, int) override {
-        if (key == "$INSUNITS") scale_ = unitScale(value);
+        if (key == "$INSUNITS") scale_ = unitScale(value), insunits = value;
     }
+
+    int insunits = 0;  // as the file's header says; 0 when it says nothing
 
     void addLayer(const DL_LayerData& data) override {
         flushPolyline();
@@ -238,6 +252,9 @@ public:
         poly_->thickness = thickness();
         poly_->ent = make(entPln);
         poly_->raw = raw();
+        // Its own extrusion, read now: the polyline ends only after its vertices (heavy) or the
+        // next entity's start (light), when dxflib holds theirs.
+        poly_->placed = ocsMatrix(poly_->ocs);
     }
     // dxflib drops the face records of polyface meshes; they are collected from the raw pairs.
     void processCodeValuePair(unsigned int code, const std::string& value) override {
@@ -321,6 +338,8 @@ private:
         Raw raw;
         int flags = 0;
         double elevation = 0, thickness = 0;
+        bool placed = false;  // its own extrusion is not +z: ocs places it
+        modmat ocs{};
         entity ent{};
         std::vector<host::StoredVertex> vertices;
         std::vector<std::array<int, 4>> faces;
@@ -562,8 +581,7 @@ private:
         const double z = (p->flags & 8) ? 0 : p->vertices.front().pnt.z;
         e.polyline.plbase = z;
         e.polyline.plnhite = z + p->thickness;
-        modmat ocs;
-        if (!(p->flags & 8) && ocsMatrix(ocs)) e.Matrix = ocs;
+        if (!(p->flags & 8) && p->placed) e.Matrix = p->ocs;
         add(e, p->raw, p->vertices);
     }
 
@@ -622,6 +640,8 @@ bool importDxf(const std::string& path, host::Host& h, std::string& error, std::
         if (!reader.failure.empty()) return error = path + ": " + reader.failure, false;
         notes.insert(notes.end(), reader.notes.begin(), reader.notes.end());
         h.drawing() = std::move(drawing);
+        if (const int32_t style = metricStyleOf(reader.insunits); style != 0)
+            recordSet<int32_t>(h.savedSettings(), pgsavevar::unitStyle, style);
     } catch (const std::bad_alloc&) {
         return error = path + ": too large to read in the memory available", false;
     } catch (const std::exception& e) {

@@ -48,8 +48,9 @@ const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& na
     return name;
 }
 
-// Appends the face of an entity if it is one.
-void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
+// Appends the face of an entity if it is one; a face without area only when keepFlat is set,
+// with its corners as stored.
+void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool keepFlat) {
     const point* pts = nullptr;
     const bool* flags = nullptr;
     int n = 0;
@@ -64,11 +65,18 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out) {
     f.color = e.color;
     f.group = h.drawing().groupOf(e.addr);
     layerName(h, e.lyr, f.layer);
-    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) out.push_back(std::move(f));
+    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) {
+        out.push_back(std::move(f));
+    } else if (keepFlat && n > 0) {
+        f.pts.clear(), f.edges.clear();
+        for (int i = 1; i <= n; ++i) f.pts.push_back(transformPoint(e.Matrix, pts[i])), f.edges.push_back(flags[i] != 0);
+        out.push_back(std::move(f));
+    }
 }
 
-// Calls visit for each face the macro added, reusing one Face.
-void visitMadeFaces(host::Host& h, const FaceVisitor& visit) {
+// Calls visit for each face the macro added, reusing one Face; a face without area only with
+// keepFlat, with its corners as stored.
+void visitMadeFaces(host::Host& h, const FaceVisitor& visit, bool keepFlat = false) {
     Face f;
     host::StoredOutline o;
     lgl_addr lastLayer{-1, -1};
@@ -78,7 +86,11 @@ void visitMadeFaces(host::Host& h, const FaceVisitor& visit) {
         f.group = o.group;
         if (o.layer.page != lastLayer.page || o.layer.ofs != lastLayer.ofs) layerName(h, o.layer, f.layer);
         lastLayer = o.layer;
-        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) visit(f);
+        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return visit(f);
+        if (!keepFlat || o.count <= 0) return;
+        f.pts.clear(), f.edges.clear();
+        for (int i = 0; i < o.count; ++i) f.pts.push_back(transformPoint(*o.matrix, o.pts[i])), f.edges.push_back(o.edges[i] != 0);
+        visit(f);
     });
 }
 
@@ -97,8 +109,14 @@ std::vector<Face> madeFaces(host::Host& h) {
     return out;
 }
 
-FaceSource madeFaceSource(host::Host& h) {
-    return [&h](const FaceVisitor& visit) { visitMadeFaces(h, visit); };
+FaceSource madeFaceSource(host::Host& h, bool keepFlat) {
+    return [&h, keepFlat](const FaceVisitor& visit) { visitMadeFaces(h, visit, keepFlat); };
+}
+
+size_t countFlatMadeFaces(host::Host& h) {
+    size_t all = 0;
+    visitMadeFaces(h, [&](const Face&) { ++all; }, true);
+    return all - countMadeFaces(h);
 }
 
 size_t countMadeFaces(host::Host& h) {
@@ -110,14 +128,13 @@ size_t countMadeFaces(host::Host& h) {
 std::set<std::string> madeFaceLayers(host::Host& h) {
     std::set<std::string> names;
     std::vector<lgl_addr> met;  // layers with a face given
-    Face f;
     host::StoredOutline o;
     std::string name;
     h.added.eachAddress([&](const lgl_addr& addr) {
         if (!h.drawing().outline(addr, o)) return;
         for (const lgl_addr& m : met)
             if (m.page == o.layer.page && m.ofs == o.layer.ofs) return;
-        if (!fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return;
+        if (o.count <= 0) return;  // a face without area still goes to DXF
         met.push_back(o.layer);
         names.insert(layerName(h, o.layer, name));
     });
@@ -134,14 +151,14 @@ std::vector<Face> drawingFaces(host::Host& h) {
     std::vector<Face> out;
     for (const auto& addr : h.drawing().addresses()) {
         entity e;
-        if (h.drawing().get(addr, e)) appendFace(h, e, out);
+        if (h.drawing().get(addr, e)) appendFace(h, e, out, false);
     }
     return out;
 }
 
-std::vector<Face> entityFaces(host::Host& h, const entity& e) {
+std::vector<Face> entityFaces(host::Host& h, const entity& e, bool keepFlat) {
     std::vector<Face> out;
-    appendFace(h, e, out);
+    appendFace(h, e, out, keepFlat);
     return out;
 }
 
@@ -170,27 +187,43 @@ void triangulate(const std::vector<point>& pts, std::vector<std::array<int, 3>>&
     const double nl = len(n);
     if (pts.size() < 3 || nl < 1e-12) return;
     const point unit{n.x / nl, n.y / nl, n.z / nl};
+    // Turns and distances are measured against the face's size: in a tilted plane a straight
+    // run of corners turns by rounding alone, by about 1e-16 of the size squared.
+    double size2 = 0;
+    for (const point& p : pts) size2 = std::max(size2, dot(sub(p, pts[0]), sub(p, pts[0])));
+    const double flat = 1e-10 * size2, apart = 1e-9 * std::sqrt(size2);
     idx.resize(pts.size());
     for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
     // Twice the signed area of abc seen along the face normal: positive for a convex turn.
     auto turn = [&](int a, int b, int c) { return dot(cross(sub(pts[b], pts[a]), sub(pts[c], pts[b])), unit); };
     auto inside = [&](int p, int a, int b, int c) {
-        const double eps = -1e-12;
-        return dot(cross(sub(pts[b], pts[a]), sub(pts[p], pts[a])), unit) >= eps &&
-               dot(cross(sub(pts[c], pts[b]), sub(pts[p], pts[b])), unit) >= eps &&
-               dot(cross(sub(pts[a], pts[c]), sub(pts[p], pts[c])), unit) >= eps;
+        return dot(cross(sub(pts[b], pts[a]), sub(pts[p], pts[a])), unit) >= -flat &&
+               dot(cross(sub(pts[c], pts[b]), sub(pts[p], pts[b])), unit) >= -flat &&
+               dot(cross(sub(pts[a], pts[c]), sub(pts[p], pts[c])), unit) >= -flat;
     };
+    // A straight corner adds no area, and an ear at one would be a triangle without any:
+    // such corners are dropped whenever they turn up (the outline keeps its shape).
+    auto dropStraight = [&]() {
+        bool dropped = false;
+        for (size_t i = 0; i < idx.size() && idx.size() > 3;) {
+            const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
+            if (std::fabs(turn(a, b, c)) <= flat) idx.erase(idx.begin() + static_cast<long>(i)), dropped = true;
+            else ++i;
+        }
+        return dropped;
+    };
+    dropStraight();
     size_t guard = 0;
     while (idx.size() > 3 && guard < pts.size() * pts.size() + 8) {
         ++guard;
         bool clipped = false;
         for (size_t i = 0; i < idx.size(); ++i) {
             const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
-            if (turn(a, b, c) <= 1e-12) continue;
+            if (turn(a, b, c) <= flat) continue;
             bool ear = true;
             for (int p : idx)
-                if (p != a && p != b && p != c && inside(p, a, b, c) &&
-                    len(sub(pts[p], pts[a])) > 1e-9 && len(sub(pts[p], pts[b])) > 1e-9 && len(sub(pts[p], pts[c])) > 1e-9)
+                if (p != a && p != b && p != c && inside(p, a, b, c) && len(sub(pts[p], pts[a])) > apart &&
+                    len(sub(pts[p], pts[b])) > apart && len(sub(pts[p], pts[c])) > apart)
                     ear = false;
             if (!ear) continue;
             tris.push_back({a, b, c});
@@ -198,23 +231,17 @@ void triangulate(const std::vector<point>& pts, std::vector<std::array<int, 3>>&
             clipped = true;
             break;
         }
-        if (!clipped) {
-            // Only collinear or self-touching corners are left: drop a flat corner and go on.
-            bool dropped = false;
-            for (size_t i = 0; i < idx.size() && !dropped; ++i) {
-                const int a = idx[(i + idx.size() - 1) % idx.size()], b = idx[i], c = idx[(i + 1) % idx.size()];
-                if (std::fabs(turn(a, b, c)) <= 1e-12) {
-                    idx.erase(idx.begin() + static_cast<long>(i));
-                    dropped = true;
-                }
-            }
-            if (!dropped) {  // a self-intersecting face: fan the rest rather than lose it
-                for (size_t i = 1; i + 1 < idx.size(); ++i) tris.push_back({idx[0], idx[i], idx[i + 1]});
-                return;
-            }
+        if (clipped) {
+            dropStraight();
+        } else if (!dropStraight()) {
+            // A self-intersecting face: fan the rest rather than lose it, leaving out what
+            // would have no area or face the other way.
+            for (size_t i = 1; i + 1 < idx.size(); ++i)
+                if (turn(idx[0], idx[i], idx[i + 1]) > flat) tris.push_back({idx[0], idx[i], idx[i + 1]});
+            return;
         }
     }
-    if (idx.size() == 3 && std::fabs(turn(idx[0], idx[1], idx[2])) > 1e-12) tris.push_back({idx[0], idx[1], idx[2]});
+    if (idx.size() == 3 && turn(idx[0], idx[1], idx[2]) > flat) tris.push_back({idx[0], idx[1], idx[2]});
 }
 
 }  // namespace app

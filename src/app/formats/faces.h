@@ -30,23 +30,27 @@ using FaceSource = std::function<void(const FaceVisitor&)>;
 // The polygons (and slab outlines) the macro added in this session, as the drawing holds
 // them now; degenerate ones (fewer than 3 distinct corners) are left out.
 std::vector<Face> madeFaces(host::Host& h);
-// The same faces read straight from the drawing's store as they are visited, none kept.
-FaceSource madeFaceSource(host::Host& h);
+// The same faces read straight from the drawing's store as they are visited, none kept; with
+// keepFlat also those without area (DXF holds them), their corners as stored.
+FaceSource madeFaceSource(host::Host& h, bool keepFlat = false);
 size_t countMadeFaces(host::Host& h);
-// The layer names of the faces madeFaceSource gives; a face is built only while its layer has
-// not been met, to tell whether the source gives it.
+// The polygons the macro added that have no area (a mesh file cannot hold them).
+size_t countFlatMadeFaces(host::Host& h);
+// The layer names of the faces the macro added, those without area included (DXF holds them).
 std::set<std::string> madeFaceLayers(host::Host& h);
 // The faces of a list.
 FaceSource listedFaces(const std::vector<Face>& faces);
 // Every 3D polygon in the drawing (loaded ones as well).
 std::vector<Face> drawingFaces(host::Host& h);
-// The face of one polygon or slab outline; none when it is degenerate or of another kind.
-std::vector<Face> entityFaces(host::Host& h, const entity& e);
+// The face of one polygon or slab outline; none when it is of another kind, or degenerate
+// unless keepFlat is set (DXF holds a face without area; mesh files cannot).
+std::vector<Face> entityFaces(host::Host& h, const entity& e, bool keepFlat = false);
 
 // The face's normal by Newell's method (not normalised; zero for a degenerate face).
 point newellNormal(const std::vector<point>& pts);
 // Triangles (indices into pts) covering the face, wound as pts is: ear clipping in the
-// face's plane, so non-convex faces are covered exactly. Empty for a degenerate face.
+// face's plane, so non-convex faces are covered exactly; every triangle has area (straight
+// corners are passed over). Empty for a degenerate face.
 std::vector<std::array<int, 3>> triangulate(const std::vector<point>& pts);
 // The same into tris (cleared first), with idx as working room; nothing is allocated once
 // both have grown to the face's size.

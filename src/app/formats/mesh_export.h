@@ -1,17 +1,24 @@
-// Mesh files through Assimp: OBJ and STL in millimetres (z up), glTF binary in metres
-// (y up, as glTF requires).
+// Mesh files written straight from the drawing's faces, by the file's extension: OBJ and STL
+// in millimetres (z up), glB in metres (y up, as glTF has it). Each states its unit.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "app/formats/mesh.h"
+#include "app/formats/faces.h"
 
 namespace app {
 
-// Binary STL in millimetres, streamed from the faces as the drawing holds them (no mesh).
-bool exportStl(const std::string& path, const FaceSource& faces, std::string& error);
-// The format by the file's extension: .obj, .stl or .glb, through Assimp. false with a reason
-// naming the file.
-bool exportMesh(const std::string& path, const Mesh& mesh, std::string& error);
+struct MeshExportOptions {
+    std::optional<point> stlOrigin;  // STL only: the drawing point written as 0,0,0
+};
+
+// true for .obj, .stl and .glb (any case).
+bool isMeshFile(const std::string& path);
+// false with a reason naming the file; nothing is left behind then.
+bool exportMesh(const std::string& path, const FaceSource& faces, std::string& error,
+                const MeshExportOptions& options = {});
+bool exportStl(const std::string& path, const FaceSource& faces, std::string& error,
+               const MeshExportOptions& options = {});
 
 }  // namespace app

@@ -429,8 +429,7 @@ Reply getDownload(SessionWorker& w, const std::string& what, const std::string& 
         const std::string path = (std::filesystem::path(tempDir) / ("download." + what)).string();
         std::string error;
         const bool ok = what == "dxf"   ? exportDxf(path, faces, error)
-                        : what == "stl" ? exportStl(path, listedFaces(faces), error)
-                                        : exportMesh(path, buildMesh(faces), error);
+                                        : exportMesh(path, listedFaces(faces), error);
         if (!ok || !readWholeFile(path, r.body, error)) return Reply::error(500, error);
         std::error_code ec;
         std::filesystem::remove(path, ec);

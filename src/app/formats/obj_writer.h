@@ -1,0 +1,15 @@
+// Wavefront OBJ streamed straight from the faces: millimetres, z up, numbers at full double
+// precision (so a drawing far from the origin keeps its shape), every corner with its face's
+// own normal, the drawing's winding kept, a group per run of one layer.
+#pragma once
+
+#include <string>
+
+#include "app/formats/faces.h"
+
+namespace app {
+
+// false with a reason naming the file; nothing is left behind then.
+bool writeObj(const std::string& path, const FaceSource& faces, std::string& error);
+
+}  // namespace app
