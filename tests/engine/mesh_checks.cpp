@@ -86,7 +86,10 @@ EdgeReport CheckEdges(const std::vector<Polygon>& polys, double tol) {
     for (const auto& [edge, u] : uses) {
         ++r.edges;
         if (u.first == 1) ++r.open;
-        else if (u.first > 2) ++r.overused;
+        else if (u.first > 2) {
+            ++r.overused;
+            if (u.first % 2 == 0 && u.second == 0) ++r.pinched;
+        }
         else if (u.second != 0) ++r.misoriented;
     }
     return r;
@@ -148,6 +151,47 @@ double OutOfPlane(const Polygon& p) {
     double worst = 0;
     for (const point& q : p.pts) worst = std::max(worst, std::fabs(Dot(Sub(q, c), n)) / len);
     return worst;
+}
+
+bool RepeatedCorner(const Polygon& poly, double tol) {
+    for (size_t i = 0; i < poly.pts.size(); ++i)
+        for (size_t j = i + 1; j < poly.pts.size(); ++j)
+            if (Length(Sub(poly.pts[i], poly.pts[j])) <= tol) return true;
+    return false;
+}
+
+std::vector<Polygon> MirroredInY(const std::vector<Polygon>& polys) {
+    std::vector<Polygon> out = polys;
+    for (Polygon& p : out)
+        for (point& q : p.pts) q.y = -q.y;
+    return out;
+}
+
+bool SamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon>& b, double tol) {
+    if (a.size() != b.size()) return false;
+    // Each polygon keyed by its sorted corners; the sets must match one to one.
+    auto key = [](const Polygon& p) {
+        std::vector<point> k = p.pts;
+        std::sort(k.begin(), k.end(), [](const point& u, const point& v) {
+            return u.x != v.x ? u.x < v.x : u.y != v.y ? u.y < v.y : u.z < v.z;
+        });
+        return k;
+    };
+    std::vector<std::vector<point>> ka, kb;
+    for (const Polygon& p : a) ka.push_back(key(p));
+    for (const Polygon& p : b) kb.push_back(key(p));
+    std::vector<bool> used(kb.size(), false);
+    for (const auto& x : ka) {
+        bool found = false;
+        for (size_t j = 0; j < kb.size() && !found; ++j) {
+            if (used[j] || kb[j].size() != x.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < x.size() && same; ++i) same = Length(Sub(x[i], kb[j][i])) <= tol;
+            if (same) used[j] = found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
 }
 
 }  // namespace mesh
