@@ -167,28 +167,40 @@ std::vector<Polygon> MirroredInY(const std::vector<Polygon>& polys) {
     return out;
 }
 
+std::vector<Polygon> MirroredAcross(const std::vector<Polygon>& polys, const point& at, const point& along) {
+    const double len = std::hypot(along.x, along.y);
+    const point n{-along.y / len, along.x / len, 0};  // the plane's normal, level
+    std::vector<Polygon> out = polys;
+    for (Polygon& p : out)
+        for (point& q : p.pts) {
+            const double d = Dot(Sub(q, at), n);
+            q = point{q.x - 2 * d * n.x, q.y - 2 * d * n.y, q.z};
+        }
+    return out;
+}
+
 bool SamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon>& b, double tol) {
     if (a.size() != b.size()) return false;
-    // Each polygon keyed by its sorted corners; the sets must match one to one.
-    auto key = [](const Polygon& p) {
-        std::vector<point> k = p.pts;
-        std::sort(k.begin(), k.end(), [](const point& u, const point& v) {
-            return u.x != v.x ? u.x < v.x : u.y != v.y ? u.y < v.y : u.z < v.z;
-        });
-        return k;
-    };
-    std::vector<std::vector<point>> ka, kb;
-    for (const Polygon& p : a) ka.push_back(key(p));
-    for (const Polygon& p : b) kb.push_back(key(p));
-    std::vector<bool> used(kb.size(), false);
-    for (const auto& x : ka) {
-        bool found = false;
-        for (size_t j = 0; j < kb.size() && !found; ++j) {
-            if (used[j] || kb[j].size() != x.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < x.size() && same; ++i) same = Length(Sub(x[i], kb[j][i])) <= tol;
-            if (same) used[j] = found = true;
+    // b's polygons in order of their centroids' x, so each of a's is looked for nearby.
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t j = 0; j < b.size(); ++j) order.push_back({Mean(b[j].pts).x, j});
+    std::sort(order.begin(), order.end());
+    auto corners = [&](const Polygon& p, const Polygon& q) {
+        if (p.pts.size() != q.pts.size()) return false;
+        for (const point& u : p.pts) {
+            bool found = false;
+            for (const point& v : q.pts) found = found || Length(Sub(u, v)) <= tol;
+            if (!found) return false;
         }
+        return true;
+    };
+    std::vector<bool> used(b.size(), false);
+    for (const Polygon& p : a) {
+        const double x = Mean(p.pts).x;
+        auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(x - tol, size_t{0}));
+        bool found = false;
+        for (; it != order.end() && it->first <= x + tol && !found; ++it)
+            if (!used[it->second] && corners(p, b[it->second])) used[it->second] = found = true;
         if (!found) return false;
     }
     return true;

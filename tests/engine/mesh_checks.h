@@ -46,6 +46,8 @@ bool RepeatedCorner(const Polygon& poly, double tol = 1e-9);
 
 // Every polygon moved by p -> (p.x, -p.y, p.z): the mirror image across the plane y = 0.
 std::vector<Polygon> MirroredInY(const std::vector<Polygon>& polys);
+// The mirror image across the vertical plane through `at` along the plan direction `along`.
+std::vector<Polygon> MirroredAcross(const std::vector<Polygon>& polys, const point& at, const point& along);
 // Whether the two sets hold the same polygons up to their corners' order and direction
 // (each corner matched within tol).
 bool SamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon>& b, double tol = 1e-7);

@@ -421,7 +421,9 @@ TEST_F(SweepGeometry, OppositeTwistsGiveMirrorImageSolids) {
         EXPECT_NEAR(mesh::Volume(solid[0]), mesh::Volume(solid[1]), 1e-9 * area * L);
         // Mirrored across the path's vertical plane (y = 0 here). The shell's outline is not
         // its own mirror image (its two rings join at one corner), so only its volume compares.
-        if (c.symmetric) EXPECT_TRUE(mesh::SamePolygons(mesh::MirroredInY(solid[0]), solid[1]));
+        if (c.symmetric) {
+            EXPECT_TRUE(mesh::SamePolygons(mesh::MirroredInY(solid[0]), solid[1]));
+        }
     }
 }
 

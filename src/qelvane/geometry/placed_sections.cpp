@@ -31,6 +31,13 @@ void mapAll(const SweepPath& path, std::vector<point>& pts) {
     for (point& p : pts) xformpt(p, path.Matrix, p);
 }
 
+// Whether a frame flattens the section on one of its axes (an enlargement of nothing):
+// only then can the placed section lie on a line.
+bool flattens(const modmat& F) {
+    auto col2 = [&](int c) { return F.m[0][c] * F.m[0][c] + F.m[1][c] * F.m[1][c] + F.m[2][c] * F.m[2][c]; };
+    return col2(1) <= 1e-18 || col2(2) <= 1e-18;
+}
+
 }  // namespace
 
 bool SectionOnALine(const std::vector<point>& section) {
@@ -82,7 +89,7 @@ void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFra
         placeSection(out.rail, s, path.zb, q, F.at(i, frRail));
         if (out.post) shareCorners(out.rail, out.postLow);
         mapAll(path, out.rail);
-        out.railFlat = outline.closed && SectionOnALine(out.rail);
+        out.railFlat = outline.closed && flattens(F.at(i, frRail)) && SectionOnALine(out.rail);
     }
     if (kinds.height) {
         const bool onRail2 = st.rail.size() == st.stations.size();
@@ -90,13 +97,13 @@ void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFra
         placeSection(out.upper, r, onRail2 ? r.z : path.zh, q, F.at(i, frUpperRail));
         if (out.post) shareCorners(out.upper, out.postHigh);
         mapAll(path, out.upper);
-        out.upperFlat = outline.closed && SectionOnALine(out.upper);
+        out.upperFlat = outline.closed && flattens(F.at(i, frUpperRail)) && SectionOnALine(out.upper);
     }
     if (kinds.slope) {
         const double level = path.zStart + (path.zEnd - path.zStart) * st.along[i] / path.pathLength;
         placeSection(out.slope, s, level, q, F.at(i, frSlope));
         mapAll(path, out.slope);
-        out.slopeFlat = outline.closed && SectionOnALine(out.slope);
+        out.slopeFlat = outline.closed && flattens(F.at(i, frSlope)) && SectionOnALine(out.slope);
     }
     if (out.post) {
         mapAll(path, out.postLow);

@@ -41,6 +41,11 @@ void appendPolygon(SweepFaces& out, const std::vector<point>& pts) {
     out.ends.push_back(static_cast<int>(out.corners.size()));
 }
 
+// Two corners further apart than the point tolerance on some axis.
+bool apart(const point& p, const point& q) {
+    return std::fabs(p.x - q.x) >= kTolerance || std::fabs(p.y - q.y) >= kTolerance || std::fabs(p.z - q.z) >= kTolerance;
+}
+
 void appendTriangle(SweepFaces& out, const point& a, const point& b, const point& c) {
     if (!hasArea(a, b, c)) return;
     for (const point& p : {a, b, c}) {
@@ -256,12 +261,31 @@ void SegmentFaces(const SweepPath& path, const SweepStations& st, const Prepared
 }
 
 void AppendFace(SweepFaces& out, const point& c1, const point& c2, const point& c3, const point& c4, bool reversed) {
+    const point& b = reversed ? c4 : c2;
+    const point& d = reversed ? c2 : c4;
+    if (apart(c1, b) && apart(b, c3) && apart(c3, d) && apart(d, c1) && apart(c1, c3) && apart(b, d)) {
+        // Four distinct corners, the common case: tested by its diagonals.
+        const point d1 = sub(c3, c1), d2 = sub(d, b);
+        const point n = cross(d1, d2);  // twice the area vector
+        const double size2 = std::max(dot(d1, d1), dot(d2, d2));
+        const double n2 = dot(n, n);
+        if (n2 <= kNoArea * kNoArea * size2 * size2) return;
+        const double lift = dot(sub(b, c1), n);  // how far apart the diagonals lie, times |n|
+        if (lift * lift <= kFlat * kFlat * size2 * n2) {
+            for (const point* p : {&c1, &b, &c3, &d}) {
+                out.corners.push_back(*p);
+                out.edges.push_back(0);
+            }
+            out.ends.push_back(static_cast<int>(out.corners.size()));
+            return;
+        }
+    }
     std::vector<point>& ring = out.scratch;
     ring.clear();
     ring.push_back(c1);
-    ring.push_back(reversed ? c4 : c2);
+    ring.push_back(b);
     ring.push_back(c3);
-    ring.push_back(reversed ? c2 : c4);
+    ring.push_back(d);
     AppendRing(out, ring);
 }
 
