@@ -86,7 +86,10 @@ EdgeReport CheckEdges(const std::vector<Polygon>& polys, double tol) {
     for (const auto& [edge, u] : uses) {
         ++r.edges;
         if (u.first == 1) ++r.open;
-        else if (u.first > 2) ++r.overused;
+        else if (u.first > 2) {
+            ++r.overused;
+            if (u.first % 2 == 0 && u.second == 0) ++r.pinched;
+        }
         else if (u.second != 0) ++r.misoriented;
     }
     return r;
@@ -148,6 +151,59 @@ double OutOfPlane(const Polygon& p) {
     double worst = 0;
     for (const point& q : p.pts) worst = std::max(worst, std::fabs(Dot(Sub(q, c), n)) / len);
     return worst;
+}
+
+bool RepeatedCorner(const Polygon& poly, double tol) {
+    for (size_t i = 0; i < poly.pts.size(); ++i)
+        for (size_t j = i + 1; j < poly.pts.size(); ++j)
+            if (Length(Sub(poly.pts[i], poly.pts[j])) <= tol) return true;
+    return false;
+}
+
+std::vector<Polygon> MirroredInY(const std::vector<Polygon>& polys) {
+    std::vector<Polygon> out = polys;
+    for (Polygon& p : out)
+        for (point& q : p.pts) q.y = -q.y;
+    return out;
+}
+
+std::vector<Polygon> MirroredAcross(const std::vector<Polygon>& polys, const point& at, const point& along) {
+    const double len = std::hypot(along.x, along.y);
+    const point n{-along.y / len, along.x / len, 0};  // the plane's normal, level
+    std::vector<Polygon> out = polys;
+    for (Polygon& p : out)
+        for (point& q : p.pts) {
+            const double d = Dot(Sub(q, at), n);
+            q = point{q.x - 2 * d * n.x, q.y - 2 * d * n.y, q.z};
+        }
+    return out;
+}
+
+bool SamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon>& b, double tol) {
+    if (a.size() != b.size()) return false;
+    // b's polygons in order of their centroids' x, so each of a's is looked for nearby.
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t j = 0; j < b.size(); ++j) order.push_back({Mean(b[j].pts).x, j});
+    std::sort(order.begin(), order.end());
+    auto corners = [&](const Polygon& p, const Polygon& q) {
+        if (p.pts.size() != q.pts.size()) return false;
+        for (const point& u : p.pts) {
+            bool found = false;
+            for (const point& v : q.pts) found = found || Length(Sub(u, v)) <= tol;
+            if (!found) return false;
+        }
+        return true;
+    };
+    std::vector<bool> used(b.size(), false);
+    for (const Polygon& p : a) {
+        const double x = Mean(p.pts).x;
+        auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(x - tol, size_t{0}));
+        bool found = false;
+        for (; it != order.end() && it->first <= x + tol && !found; ++it)
+            if (!used[it->second] && corners(p, b[it->second])) used[it->second] = found = true;
+        if (!found) return false;
+    }
+    return true;
 }
 
 }  // namespace mesh

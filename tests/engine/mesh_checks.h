@@ -26,6 +26,7 @@ struct EdgeReport {
     int open = 0;        // used once
     int overused = 0;    // used three times or more
     int misoriented = 0; // used twice in the same direction
+    int pinched = 0;     // of the overused: used by pairs that run it both ways (surfaces touching)
     bool closed() const { return edges > 0 && open == 0 && overused == 0; }
     bool oriented() const { return closed() && misoriented == 0; }
 };
@@ -38,6 +39,18 @@ double Volume(const std::vector<Polygon>& polys);
 point AreaVector(const Polygon& poly);
 // The largest distance of a corner from the polygon's mean plane (0 for a polygon without area).
 double OutOfPlane(const Polygon& poly);
+
+// Whether two corners of the polygon lie within tol of each other (a face with a repeated
+// corner).
+bool RepeatedCorner(const Polygon& poly, double tol = 1e-9);
+
+// Every polygon moved by p -> (p.x, -p.y, p.z): the mirror image across the plane y = 0.
+std::vector<Polygon> MirroredInY(const std::vector<Polygon>& polys);
+// The mirror image across the vertical plane through `at` along the plan direction `along`.
+std::vector<Polygon> MirroredAcross(const std::vector<Polygon>& polys, const point& at, const point& along);
+// Whether the two sets hold the same polygons up to their corners' order and direction
+// (each corner matched within tol).
+bool SamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon>& b, double tol = 1e-7);
 
 struct Box {
     point min, max;

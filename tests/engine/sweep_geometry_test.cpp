@@ -331,5 +331,149 @@ TEST_F(SweepGeometry, SeamOfClosedPathWithDifferentEndsIsCapped) {
     }
 }
 
+// A shelled rectangle is a hollow tube: walls facing the cavity, caps as rings, the volume
+// that of the wall alone, with the wall inside the rectangle or (negative) outside it.
+TEST_F(SweepGeometry, ShelledRectangleIsAHollowTube) {
+    const double w = 8, h = 5, L = 100;
+    tProfile item{};
+    item.ProfileType = p_rectangle;
+    item.width = w;
+    item.height = h;
+    item.rportion = complete;
+    profiles = {item};
+    const struct {
+        const char* name;
+        std::vector<point> stations;
+        bool closed;
+        double length;  // the wall's length along the path (a closed square: the mid line)
+    } paths[] = {
+        {"straight", {{0, 0, 0}, {L, 0, 0}}, false, L},
+        {"closed square", {{0, 0, 0}, {L, 0, 0}, {L, L, 0}, {0, L, 0}, {0, 0, 0}}, true, 4 * L},
+    };
+    for (double t : {0.8, -0.8}) {
+        S().shellThickness = t;
+        BuildProfileOutlines(true);
+        if (t < 0)  // as the run does for a wall outside the outline
+            for (tProfileArray& o : outlines) ReverseOutline(o.points);
+        const double outer = t > 0 ? w * h : (w - 2 * t) * (h - 2 * t);
+        const double inner = t > 0 ? (w - 2 * t) * (h - 2 * t) : w * h;
+        for (const auto& c : paths) {
+            SCOPED_TRACE(std::string(c.name) + (t > 0 ? ", inside" : ", outside"));
+            Fresh();
+            QelvanePath(PathRecord(entLin, c.stations, c.closed));
+            const auto polys = Output();
+            EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
+            // The profile is centred on the path, so a mitred square keeps the mid line's length.
+            const double want = (outer - inner) * c.length;
+            EXPECT_NEAR(mesh::Volume(polys), want, 1e-9 * want);
+        }
+    }
+}
+
+// A twist one way and the other way are mirror images: the same volume, every face
+// outward, the faces of one the mirror image of the other's; and the warped sides come close
+// to the section's area × length.
+TEST_F(SweepGeometry, OppositeTwistsGiveMirrorImageSolids) {
+    const double L = 360;
+    S().twistType = 1;
+    S().numTwists = 1;
+    struct Case {
+        const char* name;
+        std::vector<tProfileArray> profile;
+        int divisions;
+        double within;  // of area × length
+        bool symmetric; // the outline is its own mirror image across the path
+    };
+    // A square shell as the profile menu builds it: one outline, the inner ring run back.
+    tProfile item{};
+    item.ProfileType = p_rectangle;
+    item.width = item.height = 10;
+    item.rportion = complete;
+    profiles = {item};
+    S().shellThickness = 1;
+    BuildProfileOutlines(true);
+    const tProfileArray shell = outlines.at(0);
+    // The shorter diagonal bulges the sides out between stations: the error falls with the
+    // square of the divisions.
+    const Case cases[] = {
+        {"2:1 rectangle, 6 divisions", {Rectangle(20, 10)}, 6, 0.35, true},
+        {"2:1 rectangle, 12 divisions", {Rectangle(20, 10)}, 12, 0.2, true},
+        {"2:1 rectangle, 36 divisions", {Rectangle(20, 10)}, 36, 0.08, true},
+        {"square, 36 divisions", {Rectangle(10, 10)}, 36, 0.06, true},
+        {"square shell, 6 divisions", {shell}, 6, 0.5, false},
+        {"square shell, 12 divisions", {shell}, 12, 0.25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outlines = c.profile;
+        double area = 0;
+        for (const tProfileArray& o : outlines) area += OutlineArea(o);
+        S().twistDivs = c.divisions;
+        std::vector<Polygon> solid[2];
+        for (int way = 0; way < 2; ++way) {
+            S().twistClockwise = way == 0;
+            Fresh();
+            QelvanePath(PathRecord(entLin, {{0, 0, 0}, {L, 0, 0}}));
+            solid[way] = Output();
+            EXPECT_TRUE(mesh::CheckEdges(solid[way]).oriented());
+            EXPECT_NEAR(mesh::Volume(solid[way]), area * L, c.within * area * L);
+        }
+        EXPECT_NEAR(mesh::Volume(solid[0]), mesh::Volume(solid[1]), 1e-9 * area * L);
+        // Mirrored across the path's vertical plane (y = 0 here). The shell's outline is not
+        // its own mirror image (its two rings join at one corner), so only its volume compares.
+        if (c.symmetric) {
+            EXPECT_TRUE(mesh::SamePolygons(mesh::MirroredInY(solid[0]), solid[1]));
+        }
+    }
+}
+
+// Enlarged to nothing at the end, the sweep ends in a point (both axes) or a line (one
+// axis): triangles where corners meet, no face with a repeated corner, no cap without area,
+// and a closed solid facing outward — a cone's or a wedge's volume on a straight path.
+TEST_F(SweepGeometry, TaperToNothingEndsInTrianglesAndStaysClosed) {
+    const tProfileArray notched =
+        Outline({{-4, -3, 0}, {5, -3, 0}, {5, 4, 0}, {1, 4, 0}, {0, 1, 0}, {-1, 4, 0}, {-4, 4, 0}});
+    const struct {
+        const char* name;
+        tProfileArray profile;
+    } profilesTable[] = {{"rectangle", Rectangle(8, 5)}, {"12-gon", RegularPolygon(12, 4)}, {"notched", notched}};
+    const struct {
+        const char* name;
+        std::vector<point> stations;
+        double straight;
+    } pathsTable[] = {{"straight", {{0, 0, 0}, {90, 0, 0}}, 90}, {"turned", {{0, 0, 0}, {90, 0, 0}, {90, 70, 0}}, 0}};
+    S().enlStart = 1;
+    S().enlEnd = 0;
+    for (uint8_t axes : {0, 1, 2})
+        for (const auto& pr : profilesTable)
+            for (const auto& pa : pathsTable) {
+                SCOPED_TRACE(std::string(pr.name) + ", " + pa.name + ", axes " + std::to_string(axes));
+                S().enlAxes = axes;
+                outlines = {pr.profile};
+                Fresh();
+                QelvanePath(PathRecord(entLin, pa.stations));
+                const auto polys = Output();
+                for (const Polygon& p : polys) {
+                    EXPECT_FALSE(mesh::RepeatedCorner(p, 1e-7)) << p.pts.size() << " corners";
+                    EXPECT_GT(mesh::Length(mesh::AreaVector(p)), 1e-6);
+                }
+                const mesh::EdgeReport r = mesh::CheckEdges(polys);
+                EXPECT_EQ(r.open, 0);
+                EXPECT_EQ(r.misoriented, 0);
+                // Flattened across, the notch's two walls meet on the line: pinched, not torn.
+                const bool pinches = std::string(pr.name) == "notched" && axes == 1;
+                EXPECT_EQ(r.overused, pinches ? r.pinched : 0);
+                const double area = std::fabs(OutlineArea(pr.profile));
+                // Both axes: a cone (area × length / 3); one axis: a wedge (/ 2), whose sides are
+                // flat only for the rectangle.
+                if (pa.straight > 0 && (axes == 0 || std::string(pr.name) == "rectangle")) {
+                    const double want = area * pa.straight / (axes == 0 ? 3 : 2);
+                    EXPECT_NEAR(mesh::Volume(polys), want, 1e-9 * want);
+                } else {
+                    EXPECT_GT(mesh::Volume(polys), 0);
+                }
+            }
+}
+
 }  // namespace
 }  // namespace engine_test

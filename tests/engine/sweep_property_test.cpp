@@ -1,7 +1,9 @@
 // Properties of every sweep the macro makes, over its path kinds, closed profiles and
 // options: a table that meets each path kind with each option, and seeded random cases.
 // Checks on the polygons added to the drawing: closed and facing outward when caps are on,
-// no face without area, no face out of plane, and area × length for straight sweeps.
+// no face without area or with a repeated corner, no face out of plane, area × length for
+// straight sweeps (for a shelled rectangle, outer less inner area, from its parameters), and
+// a twist the other way giving the mirror image on a straight line.
 // QELVANE_SWEEP_CASES sets the number of random cases (default 300), QELVANE_SWEEP_SEED
 // the seed.
 #include <cmath>
@@ -65,6 +67,7 @@ std::vector<Options> OptionTable() {
     add("enlargement across only", [](Options& o) { o.enlEnd = 0.6, o.enlAxes = 1; });
     add("enlargement up only", [](Options& o) { o.enlEnd = 1.4, o.enlAxes = 2; });
     add("shell", [](Options& o) { o.shell = 0.8; });
+    add("shell outside", [](Options& o) { o.shell = -0.8; });
     add("mirrored and turned", [](Options& o) { o.mods = modHorizMirror | modRotate90; });
     add("mirrored twice", [](Options& o) { o.mods = modHorizMirror | modVertMirror | modRotate180; });
     add("z-height", [](Options& o) { o.zFlags = zAtHeight; });
@@ -286,6 +289,22 @@ protected:
         S().profile.mods = o.mods;
         S().shellThickness = o.shell;
         BuildProfileOutlines(true);
+        if (o.shell < -1e-12)  // as the run does for a wall outside the outline
+            for (tProfileArray& a : outlines) ReverseOutline(a.points);
+    }
+
+    // The section's area from the profile's own parameters where they give it: a rectangle
+    // 8 × 5, whole or shelled; else the built outlines' area.
+    double SectionArea(ProfileKind kind, const Options& o) const {
+        if (kind == kRectangle) {
+            const double w = 8, h = 5, t = o.shell;
+            if (t > 0) return w * h - (w - 2 * t) * (h - 2 * t);
+            if (t < 0) return (w - 2 * t) * (h - 2 * t) - w * h;
+            return w * h;
+        }
+        double area = 0;
+        for (const tProfileArray& a : outlines) area += std::fabs(OutlineArea(a));
+        return area;
     }
 
     void Apply(const Options& o) {
@@ -325,6 +344,8 @@ protected:
             const mesh::Box b = mesh::Bounds(p.pts);
             const double size = mesh::Length(mesh::Sub(b.max, b.min));
             EXPECT_GT(mesh::Length(mesh::AreaVector(p)), 1e-9 * size * size) << "a face without area";
+            // (A shell's cap is a ring cut open at one corner: its cut runs there and back.)
+            if (p.pts.size() <= 4) EXPECT_FALSE(mesh::RepeatedCorner(p, 1e-9 * size)) << "a face with a repeated corner";
             EXPECT_LE(mesh::OutOfPlane(p), 1e-6 * size) << "a face out of plane";
         }
         // Not closed by design: the posts of a cone all lean to its apex, where their tops
@@ -339,9 +360,22 @@ protected:
         EXPECT_GT(volume, 0) << "faces turned inward";
         const bool plainSweep = o.zFlags == zAtBase || o.zFlags == zAtHeight || o.zFlags == zMid || o.zFlags == zBasePlus;
         if (straight > 0 && plainSweep && o.twistType == 0 && o.enlEnd == 1) {
-            double area = 0;
-            for (const tProfileArray& a : outlines) area += std::fabs(OutlineArea(a));
+            const double area = SectionArea(profile, o);
             EXPECT_NEAR(volume, area * straight, 1e-6 * area * straight) << "area × length";
+        }
+        // The profiles of the table are their own mirror images across the path (the notched
+        // one is not): twisted the other way along a line, the solid is the mirror image.
+        if (kind == kLine && profile != kNotchedPolygon && o.twistType != 0 && o.shell == 0 &&
+            o.zFlags != zVerticals && paths.size() == 1) {
+            S().twistClockwise = !o.clockwise;
+            Fresh();
+            QelvanePath(paths[0]);
+            const auto other = Output();
+            S().twistClockwise = o.clockwise;
+            const point a = paths[0].Pnts.front().p, b = paths[0].Pnts.back().p;
+            EXPECT_NEAR(mesh::Volume(other), volume, 1e-9 * std::fabs(volume)) << "opposite twist";
+            EXPECT_TRUE(mesh::SamePolygons(mesh::MirroredAcross(polys, a, mesh::Sub(b, a)), other))
+                << "opposite twist is not the mirror image";
         }
     }
 

@@ -78,6 +78,7 @@ TEST_F(ProcessProfile, ParametricOutlinesEncloseTheirAreas) {
         {"rectangle bottom", Rectangle(40, 20, bottomhalf), 0, 400, false},
         {"rectangle left", Rectangle(40, 20, lefthalf), 0, 400, false},
         {"rectangle right", Rectangle(40, 20, righthalf), 0, 400, false},
+        {"rectangle ring", Rectangle(40, 20, complete), t, 800 - 36 * 16, true},
         {"rectangle top ring", Rectangle(40, 20, tophalf), t, 400 - 36 * 8, true},
         {"rectangle right ring", Rectangle(40, 20, righthalf), t, 400 - 18 * 16, true},
     };
@@ -146,8 +147,8 @@ TEST_F(ProcessProfile, RectanglePointsAndFlags) {
         {tophalf, 0.5, {{{2, 0, 0}, true, false}, {{2, 1, 0}, true, false}, {{-2, 1, 0}, true, false}, {{-2, 0, 0}, true, false},
                         {{-1.5, 0, 0}, true, true}, {{-1.5, 0.5, 0}, true, true}, {{1.5, 0.5, 0}, true, true}, {{1.5, 0, 0}, true, true}}},
         {complete, 0.5, {{{-2, 1, 0}, true, false}, {{-2, -1, 0}, true, false}, {{2, -1, 0}, true, false}, {{2, 1, 0}, true, false},
-                         {{-2, 1, 0}, false, true}, {{-1.5, 0.5, 0}, true, true}, {{-1.5, -0.5, 0}, true, true},
-                         {{1.5, -0.5, 0}, true, true}, {{1.5, 0.5, 0}, true, true}, {{-1.5, 0.5, 0}, false, true}}},
+                         {{-2, 1, 0}, false, true}, {{-1.5, 0.5, 0}, true, true}, {{1.5, 0.5, 0}, true, true},
+                         {{1.5, -0.5, 0}, true, true}, {{-1.5, -0.5, 0}, true, true}, {{-1.5, 0.5, 0}, false, true}}},
     };
     for (const Case& c : cases) {
         const auto& pts = build(Rectangle(4, 2, c.portion), c.t)[0].points;

@@ -151,6 +151,32 @@ TEST(ExtrusionRun, EnlargementWarningCancelCreatesNothing) {
     EXPECT_EQ(d.state().state, stPathMenu);
 }
 
+// A profile whose points lie closer than the point tolerance would be swept as another
+// shape: the run refuses it on the error line and adds nothing; one just large enough runs.
+TEST(ExtrusionRun, ProfileSmallerThanThePointToleranceIsRefused) {
+    for (double radius : {3e-5, 1e-7, 1e-3}) {
+        SCOPED_TRACE(radius);
+        MacroDriver d;
+        startAtPathMenu(d);
+        tProfile circle{};
+        circle.ProfileType = p_circle;
+        circle.radius = radius;
+        circle.cportion = complete;
+        *d.state().profile.profiles = {circle};
+        d.addLine(point{0, 0, 0}, point{320, 0, 0});
+        d.key("F1");
+        d.point(160, 0);
+        EXPECT_EQ(d.state().state, stPathMenu);
+        if (radius < 1e-4) {
+            EXPECT_TRUE(d.added().empty());
+            EXPECT_NE(d.error().find("Profile too small"), std::string::npos) << d.error();
+            EXPECT_FALSE(d.beeps.empty());
+        } else {
+            EXPECT_FALSE(d.added().empty());
+        }
+    }
+}
+
 TEST(ExtrusionRun, NoWarningWithoutEnlargement) {
     MacroDriver d;
     startAtPathMenu(d);

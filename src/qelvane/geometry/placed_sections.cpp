@@ -1,6 +1,8 @@
 // Sections placed at a station, rails and posts sharing their meeting corners.
 #include "geometry/placed_sections.h"
 
+#include <algorithm>
+
 #include "geometry/path_heights.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
@@ -30,7 +32,26 @@ void mapAll(const SweepPath& path, std::vector<point>& pts) {
     for (point& p : pts) xformpt(p, path.Matrix, p);
 }
 
+// Whether a frame flattens the section on one of its axes (an enlargement of nothing):
+// only then can the placed section lie on a line.
+bool flattens(const modmat& F) {
+    auto col2 = [&](int c) { return F.m[0][c] * F.m[0][c] + F.m[1][c] * F.m[1][c] + F.m[2][c] * F.m[2][c]; };
+    return col2(1) <= 1e-18 || col2(2) <= 1e-18;
+}
+
 }  // namespace
+
+bool SectionOnALine(const std::vector<point>& section) {
+    if (section.size() < 3) return false;
+    double size2 = 0;
+    for (const point& p : section) {
+        const point d{p.x - section[0].x, p.y - section[0].y, p.z - section[0].z};
+        size2 = std::max(size2, d.x * d.x + d.y * d.y + d.z * d.z);
+    }
+    if (size2 <= kTolerance * kTolerance) return false;  // a point: its faces are triangles
+    const point a = AreaVector(section);
+    return a.x * a.x + a.y * a.y + a.z * a.z <= 1e-18 * size2 * size2;
+}
 
 SectionKinds SectionKindsOf(const SweepPath& path) {
     const uint8_t f = path.flags;
@@ -69,6 +90,7 @@ void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFra
         placeSection(out.rail, s, StationLevel(path, s), q, F.at(i, frRail));
         if (out.post) shareCorners(out.rail, out.postLow);
         mapAll(path, out.rail);
+        out.railFlat = outline.closed && flattens(F.at(i, frRail)) && SectionOnALine(out.rail);
     }
     if (kinds.height) {
         const bool onRail2 = st.rail.size() == st.stations.size();
@@ -76,11 +98,13 @@ void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFra
         placeSection(out.upper, r, onRail2 ? r.z : path.zh, q, F.at(i, frUpperRail));
         if (out.post) shareCorners(out.upper, out.postHigh);
         mapAll(path, out.upper);
+        out.upperFlat = outline.closed && flattens(F.at(i, frUpperRail)) && SectionOnALine(out.upper);
     }
     if (kinds.slope) {
         const double level = path.zStart + (path.zEnd - path.zStart) * st.along[i] / path.pathLength;
         placeSection(out.slope, s, level, q, F.at(i, frSlope));
         mapAll(path, out.slope);
+        out.slopeFlat = outline.closed && flattens(F.at(i, frSlope)) && SectionOnALine(out.slope);
     }
     if (out.post) {
         mapAll(path, out.postLow);

@@ -15,6 +15,7 @@ struct PlacedStation {
     std::vector<point> rail;     // Z-Base group, at zb
     std::vector<point> upper;    // Z-Height, at zh or on the upper rail
     std::vector<point> slope;    // at the slope's level
+    bool railFlat = false, upperFlat = false, slopeFlat = false;  // collapsed onto a line
     bool post = false;           // a corner post stands here
     std::vector<point> postLow, postHigh;  // its section at zb and at zh
 };
@@ -24,6 +25,10 @@ struct SectionKinds {
     bool base = false, height = false, slope = false, verticals = false;
 };
 SectionKinds SectionKindsOf(const SweepPath& path);
+
+// Whether a closed section has collapsed onto a line (an enlargement of nothing on one
+// axis): it encloses no area although its points lie apart.
+bool SectionOnALine(const std::vector<point>& section);
 
 // Places the outline at station i into out (its buffers reused).
 void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,

@@ -120,9 +120,11 @@ tProfileArray RectangleOutline(const tProfile& item, bool shell, double thicknes
         default:
             put(-a, b, true, false), put(-a, -b, true, false), put(a, -b, true, false), put(a, b, true, false);
             if (shell) {
+                // The inner ring runs the other way round, so the outline is a ring: walls
+                // facing the cavity, caps with the hole left open.
                 put(-a, b, false, true);
-                put(t - a, b - t, true, true), put(t - a, t - b, true, true), put(a - t, t - b, true, true),
-                    put(a - t, b - t, true, true);
+                put(t - a, b - t, true, true), put(a - t, b - t, true, true), put(a - t, t - b, true, true),
+                    put(t - a, t - b, true, true);
                 put(t - a, b - t, false, true);
             }
             out.closed = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "geometry/util.h"
@@ -32,8 +33,22 @@ bool hasArea(const point& a, const point& b, const point& c) {
     return dot(n, n) > kNoArea * kNoArea * size2 * size2;
 }
 
-void appendPolygon(SweepFaces& out, std::initializer_list<point> pts) {
+void appendPolygon(SweepFaces& out, const std::vector<point>& pts) {
     for (const point& p : pts) {
+        out.corners.push_back(p);
+        out.edges.push_back(0);
+    }
+    out.ends.push_back(static_cast<int>(out.corners.size()));
+}
+
+// Two corners further apart than the point tolerance on some axis.
+bool apart(const point& p, const point& q) {
+    return std::fabs(p.x - q.x) >= kTolerance || std::fabs(p.y - q.y) >= kTolerance || std::fabs(p.z - q.z) >= kTolerance;
+}
+
+void appendTriangle(SweepFaces& out, const point& a, const point& b, const point& c) {
+    if (!hasArea(a, b, c)) return;
+    for (const point& p : {a, b, c}) {
         out.corners.push_back(p);
         out.edges.push_back(0);
     }
@@ -54,6 +69,97 @@ struct CapSource {
     }
     void drop() { open = false; }
 };
+
+// Appends the points of a section collapsed onto a line that lie strictly inside its edge
+// from..to, in order from `from`.
+void appendBetween(std::vector<point>& ring, const std::vector<point>& P, int from, int to) {
+    const point& a = P[from];
+    const point d = sub(P[to], a);
+    const double len2 = dot(d, d);
+    if (len2 <= kTolerance * kTolerance) return;
+    const size_t first = ring.size();
+    std::vector<double> at;
+    for (size_t j = 0; j < P.size(); ++j) {
+        const point v = sub(P[j], a);
+        const double t = dot(v, d) / len2;
+        const point off = sub(v, point{d.x * t, d.y * t, d.z * t});
+        const double margin = kTolerance / std::sqrt(len2);
+        if (t > margin && t < 1 - margin && dot(off, off) <= kTolerance * kTolerance) {
+            ring.push_back(P[j]);
+            at.push_back(t);
+        }
+    }
+    // In order along the edge (few points: a simple insertion sort).
+    for (size_t i = 1; i < at.size(); ++i)
+        for (size_t j = i; j > 0 && at[j] < at[j - 1]; --j) {
+            std::swap(at[j], at[j - 1]);
+            std::swap(ring[first + j], ring[first + j - 1]);
+        }
+}
+
+// The face swept by profile edge k..k1 from section A to section B. Where a section has
+// collapsed onto a line, its points that fall inside the face's edge become corners too, so
+// the faces beside that line share every edge.
+void sweptFace(SweepFaces& out, const std::vector<point>& A, const std::vector<point>& B, bool aFlat, bool bFlat,
+               int k, int k1, bool reversed) {
+    if (!aFlat && !bFlat) {
+        AppendFace(out, A[k], B[k], B[k1], A[k1], reversed);
+        return;
+    }
+    std::vector<point>& ring = out.scratch;
+    ring.clear();
+    if (!reversed) {
+        ring.push_back(A[k]);
+        ring.push_back(B[k]);
+        if (bFlat) appendBetween(ring, B, k, k1);
+        ring.push_back(B[k1]);
+        ring.push_back(A[k1]);
+        if (aFlat) appendBetween(ring, A, k1, k);
+    } else {
+        ring.push_back(A[k]);
+        if (aFlat) appendBetween(ring, A, k, k1);
+        ring.push_back(A[k1]);
+        ring.push_back(B[k1]);
+        if (bFlat) appendBetween(ring, B, k1, k);
+        ring.push_back(B[k]);
+    }
+    AppendRing(out, ring);
+}
+
+// Where a section collapsed onto a line turns back at the line's end, the faces on either
+// side fold onto each other: a triangle and its own reverse. Both are left out (they enclose
+// nothing), so each edge stays shared by two faces.
+void dropFolds(SweepFaces& out, int from) {
+    auto start = [&](int j) { return j == 0 ? 0 : out.ends[j - 1]; };
+    auto same = [](const point& p, const point& q) { return PointsNear(p, q, true, kTolerance); };
+    std::vector<bool> drop(out.ends.size(), false);
+    for (int i = from; i < out.count(); ++i) {
+        if (drop[i] || out.ends[i] - start(i) != 3) continue;
+        const point* t = &out.corners[start(i)];
+        for (int j = i + 1; j < out.count() && !drop[i]; ++j) {
+            if (drop[j] || out.ends[j] - start(j) != 3) continue;
+            const point* u = &out.corners[start(j)];
+            for (int r = 0; r < 3 && !drop[i]; ++r)
+                if (same(t[0], u[r]) && same(t[1], u[(r + 2) % 3]) && same(t[2], u[(r + 1) % 3]))
+                    drop[i] = drop[j] = true;
+        }
+    }
+    int j = 0, begin = start(from);
+    size_t w = static_cast<size_t>(begin);
+    for (int i = from; i < out.count(); ++i) {
+        const int b = begin, end = out.ends[i];
+        begin = end;  // read before ends[i] is written over below
+        if (drop[i]) continue;
+        for (int k = b; k < end; ++k, ++w) {
+            out.corners[w] = out.corners[k];
+            out.edges[w] = out.edges[k];
+        }
+        out.ends[from + j++] = static_cast<int>(w);
+    }
+    out.corners.resize(w);
+    out.edges.resize(w);
+    out.ends.resize(static_cast<size_t>(from + j));
+}
 
 }  // namespace
 
@@ -134,16 +240,20 @@ void SegmentFaces(const SweepPath& path, const SweepStations& st, const Prepared
         if (endCap) caps[capBaseEnd].fill(b.slope, nullptr, climb);
     }
 
+    const int firstFace = out.count();
     for (int k = 0; k < edges; ++k) {
         if (!vis[k]) continue;  // an invisible profile edge makes no face and no post
         const int k1 = k + 1 < m ? k + 1 : 0;
-        if (kinds.base) AppendFace(out, a.rail[k], b.rail[k], b.rail[k1], a.rail[k1], sides.rail);
-        if (kinds.height) AppendFace(out, a.upper[k], b.upper[k], b.upper[k1], a.upper[k1], sides.upper);
-        if (kinds.slope) AppendFace(out, a.slope[k], b.slope[k], b.slope[k1], a.slope[k1], sides.slope);
+        if (kinds.base) sweptFace(out, a.rail, b.rail, a.railFlat, b.railFlat, k, k1, sides.rail);
+        if (kinds.height) sweptFace(out, a.upper, b.upper, a.upperFlat, b.upperFlat, k, k1, sides.upper);
+        if (kinds.slope) sweptFace(out, a.slope, b.slope, a.slopeFlat, b.slopeFlat, k, k1, sides.slope);
         if (postStart)
             AppendFace(out, a.postLow[k], a.postHigh[k], a.postHigh[k1], a.postLow[k1], sides.startPost);
         if (postEnd) AppendFace(out, b.postLow[k], b.postHigh[k], b.postHigh[k1], b.postLow[k1], sides.endPost);
     }
+
+    if (a.railFlat || b.railFlat || a.upperFlat || b.upperFlat || a.slopeFlat || b.slopeFlat)
+        dropFolds(out, firstFace);
 
     // A cap that no face or post filled holds no section: it is left out.
     for (const CapSource& c : caps)
@@ -153,28 +263,84 @@ void SegmentFaces(const SweepPath& path, const SweepStations& st, const Prepared
 void AppendFace(SweepFaces& out, const point& c1, const point& c2, const point& c3, const point& c4, bool reversed) {
     const point& b = reversed ? c4 : c2;
     const point& d = reversed ? c2 : c4;
-    const point d1 = sub(c3, c1), d2 = sub(d, b);
-    const point n = cross(d1, d2);  // twice the area vector
-    const double size2 = std::max(dot(d1, d1), dot(d2, d2));
+    if (apart(c1, b) && apart(b, c3) && apart(c3, d) && apart(d, c1) && apart(c1, c3) && apart(b, d)) {
+        // Four distinct corners, the common case: tested by its diagonals.
+        const point d1 = sub(c3, c1), d2 = sub(d, b);
+        const point n = cross(d1, d2);  // twice the area vector
+        const double size2 = std::max(dot(d1, d1), dot(d2, d2));
+        const double n2 = dot(n, n);
+        if (n2 <= kNoArea * kNoArea * size2 * size2) return;
+        const double lift = dot(sub(b, c1), n);  // how far apart the diagonals lie, times |n|
+        if (lift * lift <= kFlat * kFlat * size2 * n2) {
+            for (const point* p : {&c1, &b, &c3, &d}) {
+                out.corners.push_back(*p);
+                out.edges.push_back(0);
+            }
+            out.ends.push_back(static_cast<int>(out.corners.size()));
+            return;
+        }
+    }
+    std::vector<point>& ring = out.scratch;
+    ring.clear();
+    ring.push_back(c1);
+    ring.push_back(b);
+    ring.push_back(c3);
+    ring.push_back(d);
+    AppendRing(out, ring);
+}
+
+void AppendRing(SweepFaces& out, std::vector<point>& ring) {
+    // Corners that coincide are one corner: a section enlarged to nothing meets in a point
+    // or a line, and the faces there are triangles (or keep only their distinct corners).
+    size_t kept = 0;
+    for (size_t k = 0; k < ring.size(); ++k)
+        if (kept == 0 || !PointsNear(ring[kept - 1], ring[k], true, kTolerance)) ring[kept++] = ring[k];
+    while (kept > 1 && PointsNear(ring[kept - 1], ring[0], true, kTolerance)) --kept;
+    ring.resize(kept);
+    if (kept < 3) return;
+    const point n = AreaVector(ring);  // the area vector
+    double size2 = 0;
+    for (size_t k = 1; k < kept; ++k) size2 = std::max(size2, dot(sub(ring[k], ring[0]), sub(ring[k], ring[0])));
     const double n2 = dot(n, n);
     if (n2 <= kNoArea * kNoArea * size2 * size2) return;
-    // The two diagonals lie this far apart along the normal.
-    const double lift = dot(sub(b, c1), n);
-    if (lift * lift <= kFlat * kFlat * size2 * n2) {
-        appendPolygon(out, {c1, b, c3, d});
+    double lift = 0;  // the corner furthest from the mean plane, times |n|
+    for (size_t k = 1; k < kept; ++k) lift = std::max(lift, std::fabs(dot(sub(ring[k], ring[0]), n)));
+    if (lift * lift <= kFlat * kFlat * size2 * n2 && kept <= static_cast<size_t>(maxpoly)) {
+        appendPolygon(out, ring);
         return;
     }
-    if (hasArea(c1, b, c3)) appendPolygon(out, {c1, b, c3});
-    if (hasArea(c1, c3, d)) appendPolygon(out, {c1, c3, d});
+    if (kept == 4) {
+        // A warped quad (a twisted side) is split along its shorter diagonal: the rule
+        // depends only on the quad's shape, so a mirror image is split the mirrored way.
+        const double d13 = dot(sub(ring[2], ring[0]), sub(ring[2], ring[0]));
+        const double d24 = dot(sub(ring[3], ring[1]), sub(ring[3], ring[1]));
+        const double tie = 1e-9 * std::max(d13, d24);
+        if (d13 < d24 - tie) {
+            appendTriangle(out, ring[0], ring[1], ring[2]);
+            appendTriangle(out, ring[0], ring[2], ring[3]);
+            return;
+        }
+        if (d24 < d13 - tie) {
+            appendTriangle(out, ring[1], ring[2], ring[3]);
+            appendTriangle(out, ring[1], ring[3], ring[0]);
+            return;
+        }
+    }
+    // Diagonals of one length, or more corners: a fan about the centre point, symmetric too.
+    point c{0, 0, 0};
+    for (const point& p : ring) c = point{c.x + p.x, c.y + p.y, c.z + p.z};
+    const double w = 1.0 / static_cast<double>(kept);
+    c = point{c.x * w, c.y * w, c.z * w};
+    for (size_t k = 0; k < kept; ++k) appendTriangle(out, c, ring[k], ring[(k + 1) % kept]);
 }
 
 void AppendCap(SweepFaces& out, const std::vector<point>& pts, const std::vector<bool>* edges, const point& outward) {
     const int m = static_cast<int>(pts.size());
     if (m < 3) return;  // fewer than three points enclose nothing: an open line profile has no cap
-    const point a = AreaVector(pts);
+    const point a = AreaVector(pts);  // a section collapsed onto a point or a line has none
     double size2 = 0;
     for (int k = 1; k < m; ++k) size2 = std::max(size2, dot(sub(pts[k], pts[0]), sub(pts[k], pts[0])));
-    if (dot(a, a) <= kNoArea * kNoArea * size2 * size2) return;
+    if (size2 <= kTolerance * kTolerance || dot(a, a) <= kNoArea * kNoArea * size2 * size2) return;
     auto edge = [&](int k) -> uint8_t { return edges && (*edges)[k] ? 1 : 0; };
     if (dot(a, outward) >= 0) {
         for (int k = 0; k < m; ++k) {

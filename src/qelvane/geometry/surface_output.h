@@ -17,6 +17,7 @@ struct SweepFaces {
     std::vector<point> corners;
     std::vector<uint8_t> edges;  // entry per corner: the edge onwards is drawn
     std::vector<int> ends;       // polygon j's corners end before ends[j]
+    std::vector<point> scratch;  // working corners of the face being made
     void clear() {
         corners.clear();
         edges.clear();
@@ -39,9 +40,13 @@ void SegmentFaces(const SweepPath& path, const SweepStations& st, const Prepared
                   const FaceSides& sides, const PlacedStation& a, const PlacedStation& b, int i, bool seamApart,
                   SweepFaces& out);
 
-// Appends the face c1 c2 c3 c4 (run c1 c4 c3 c2 when reversed). A face without area is
-// left out; one whose corners are not in one plane goes in as two triangles.
+// Appends the face c1 c2 c3 c4 (run c1 c4 c3 c2 when reversed), as AppendRing does.
 void AppendFace(SweepFaces& out, const point& c1, const point& c2, const point& c3, const point& c4, bool reversed);
+// Appends the face through the corners in order (ring is used as working space). Corners
+// that coincide count once; a face without area is left out; a face whose corners are not in
+// one plane goes in as triangles: a quad split along its shorter diagonal, anything else
+// (and a quad whose diagonals are equal) as a fan about its centre point.
+void AppendRing(SweepFaces& out, std::vector<point>& ring);
 
 // Appends a cap facing `outward` (both in drawing coordinates); edges: one flag per point,
 // or null for none drawn. A cap of fewer than three points or without area is left out.

@@ -229,6 +229,27 @@ PreparedOutline PrepareOutline(const tProfileArray& outline, bool relay) {
     return o;
 }
 
+bool OutlineTooSmall(const tProfileArray& outline) {
+    // Closer than this, two points are one point given twice (a closing point, the joint of
+    // a shell's two rings), not a detail of the shape.
+    constexpr double kRepeat = 1e-9;
+    const auto& pts = outline.points;
+    const size_t n = pts.size();
+    double span2 = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const point& a = pts[k].p;
+        for (size_t j = k + 1; j < n; ++j) {
+            const double dx = pts[j].p.x - a.x, dy = pts[j].p.y - a.y;
+            span2 = std::max(span2, dx * dx + dy * dy);
+        }
+        if (k + 1 == n && !outline.closed) break;
+        const point& b = pts[(k + 1) % n].p;
+        const double d = std::hypot(b.x - a.x, b.y - a.y);
+        if (d > kRepeat && PointsEqual2D(a, b)) return true;
+    }
+    return n > 0 && span2 <= kTolerance * kTolerance;
+}
+
 bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const point& travel) {
     std::vector<point> placed(outline.points.size());
     for (size_t k = 0; k < placed.size(); ++k) xformpt(outline.points[k], F, placed[k]);

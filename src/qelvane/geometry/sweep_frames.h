@@ -83,6 +83,11 @@ struct PreparedOutline {
 };
 PreparedOutline PrepareOutline(const tProfileArray& outline, bool relay);
 
+// Points of a profile closer than the tolerance (kTolerance) are one point when it is
+// swept. Whether the outline has points that close that are not one point repeated, or
+// spans no more than the tolerance: swept, it would become a different shape.
+bool OutlineTooSmall(const tProfileArray& outline);
+
 // Whether the section turns inward when swept along travel with frame F: seen from ahead
 // it runs counter-clockwise.
 bool SectionRunsInward(const PreparedOutline& outline, const modmat& F, const point& travel);

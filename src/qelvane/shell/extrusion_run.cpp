@@ -9,11 +9,13 @@
 #include "geometry/ent_to_pnt_arr.h"
 #include "geometry/path.h"
 #include "geometry/process_profile.h"
+#include "geometry/sweep_frames.h"
 #include "host/dcal.h"
 #include "host/settings_records.h"
 #include "platform/dialogs.h"
 #include "shell/dialog_calls.h"
 #include "shell/macro_state.h"
+#include "shell/menu_util.h"
 #include "shell/trace_menus.h"
 
 namespace {
@@ -61,6 +63,14 @@ private:
     double start_, end_;
     lgl_addr profile_;
 };
+
+constexpr char kTooSmall[] = "Profile too small: its points must lie at least 0.00001 drawing units apart";
+
+bool profileTooSmall() {
+    for (const tProfileArray& outline : *ms().profileArrays)
+        if (OutlineTooSmall(outline)) return true;
+    return false;
+}
 
 EntPntArr tracedRecord() {
     const MacroState& s = ms();
@@ -112,10 +122,16 @@ void RunExtrusion() {
         BuildProfileOutlines(true);
         if (s.shellThickness < -1e-12)
             for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
-        stopgroup();
-        for (const EntPntArr& path : paths) {
-            QelvanePath(path);
+        if (profileTooSmall()) {
+            // Swept, its close points would merge into another shape: nothing is made.
+            error(kTooSmall);
+            beep();
+        } else {
             stopgroup();
+            for (const EntPntArr& path : paths) {
+                QelvanePath(path);
+                stopgroup();
+            }
         }
     }
     paths.clear();
