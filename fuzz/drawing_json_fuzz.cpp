@@ -2,7 +2,7 @@
 // loaded into a drawing that saves to a document which loads again to the same document.
 #include <string>
 
-#include "app/drawing_file.h"
+#include "app/formats/drawing_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

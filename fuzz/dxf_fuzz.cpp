@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/drawing_file.h"
-#include "app/dxf_import.h"
+#include "app/formats/drawing_file.h"
+#include "app/formats/dxf_import.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session_script.h"
+#include "app/session/session_script.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/drawing_file.h"
-#include "app/file_io.h"
+#include "app/formats/drawing_file.h"
+#include "app/formats/file_io.h"
 #include "host/settings_records.h"
 
 using nlohmann::json;

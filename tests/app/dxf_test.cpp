@@ -13,13 +13,13 @@
 #include <dxflib/dl_writer_ascii.h>
 #include <nlohmann/json.hpp>
 
-#include "app/drawing_file.h"
-#include "app/dxf_export.h"
-#include "app/dxf_import.h"
-#include "app/dxf_writer.h"
-#include "app/faces.h"
-#include "app/file_io.h"
-#include "app/output_file.h"
+#include "app/formats/drawing_file.h"
+#include "app/formats/dxf_export.h"
+#include "app/formats/dxf_import.h"
+#include "app/formats/dxf_writer.h"
+#include "app/formats/faces.h"
+#include "app/formats/file_io.h"
+#include "app/formats/output_file.h"
 
 namespace fs = std::filesystem;
 

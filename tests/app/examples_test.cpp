@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "app/demo.h"
-#include "app/file_io.h"
+#include "app/formats/file_io.h"
 
 namespace fs = std::filesystem;
 

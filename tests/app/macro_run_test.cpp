@@ -14,12 +14,12 @@
 
 #include "app/document_opener.h"
 #include "platform/dialogs.h"
-#include "app/file_io.h"
-#include "app/macro_library.h"
-#include "app/macro_session.h"
-#include "app/script_runner.h"
-#include "app/session_script.h"
-#include "app/transcript.h"
+#include "app/formats/file_io.h"
+#include "app/session/macro_library.h"
+#include "app/session/macro_session.h"
+#include "app/session/script_runner.h"
+#include "app/session/session_script.h"
+#include "app/session/transcript.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

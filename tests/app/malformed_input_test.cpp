@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_io.h"
+#include "app/formats/file_io.h"
 
 namespace fs = std::filesystem;
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/file_io.h"
-#include "app/manual_pdf.h"
-#include "app/script_runner.h"
-#include "app/session_script.h"
+#include "app/formats/file_io.h"
+#include "app/formats/manual_pdf.h"
+#include "app/session/script_runner.h"
+#include "app/session/session_script.h"
 
 namespace {
 

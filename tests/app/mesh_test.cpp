@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <map>
 
-#include "app/file_io.h"
-#include "app/mesh.h"
-#include "app/mesh_export.h"
-#include "app/render_png.h"
+#include "app/formats/file_io.h"
+#include "app/formats/mesh.h"
+#include "app/formats/mesh_export.h"
+#include "app/formats/render_png.h"
 
 namespace fs = std::filesystem;
 

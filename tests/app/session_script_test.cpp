@@ -2,7 +2,7 @@
 // refused with their line number.
 #include <gtest/gtest.h>
 
-#include "app/session_script.h"
+#include "app/session/session_script.h"
 
 namespace {
 

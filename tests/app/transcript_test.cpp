@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/file_io.h"
-#include "app/output_file.h"
-#include "app/transcript.h"
+#include "app/formats/file_io.h"
+#include "app/formats/output_file.h"
+#include "app/session/transcript.h"
 #include "host/dcal.h"
 
 namespace fs = std::filesystem;

@@ -22,12 +22,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/drawing_file.h"
-#include "app/dxf_import.h"
-#include "app/file_io.h"
-#include "app/macro_session.h"
-#include "app/script_runner.h"
-#include "app/transcript.h"
+#include "app/formats/drawing_file.h"
+#include "app/formats/dxf_import.h"
+#include "app/formats/file_io.h"
+#include "app/session/macro_session.h"
+#include "app/session/script_runner.h"
+#include "app/session/transcript.h"
 #include "host/dcal.h"
 #include "host/host.h"
 #include "host/input_answer.h"

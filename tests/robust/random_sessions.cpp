@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/drawing_file.h"
+#include "app/formats/drawing_file.h"
 #include "host/dcal.h"
 #include "host/input_answer.h"
 #include "host/symbol_file.h"
