@@ -3,17 +3,20 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/do_extrusion.h"
 #include "geometry/ent_to_pnt_arr.h"
 #include "geometry/path.h"
 #include "geometry/process_profile.h"
+#include "geometry/sweep_size.h"
 #include "host/dcal.h"
 #include "host/settings_records.h"
 #include "platform/dialogs.h"
 #include "shell/dialog_calls.h"
 #include "shell/macro_state.h"
+#include "shell/menu_util.h"
 #include "shell/trace_menus.h"
 
 namespace {
@@ -112,7 +115,15 @@ void RunExtrusion() {
         BuildProfileOutlines(true);
         if (s.shellThickness < -1e-12)
             for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
-        stopgroup();
+        // A sweep larger than the host allows is refused before it makes anything.
+        const std::string refusal = SweepBudgetRefusal(CountSweep(paths, *s.profileArrays), host_face_budget());
+        if (!refusal.empty()) {
+            error(refusal);
+            stopBeep();
+            paths.clear();
+        } else {
+            stopgroup();
+        }
         for (const EntPntArr& path : paths) {
             QelvanePath(path);
             stopgroup();

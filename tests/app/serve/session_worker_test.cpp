@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <new>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +112,25 @@ TEST(SessionWorker, StoppingClosesAnOpenDialog) {
     ASSERT_EQ(answer(app::serve::postInput(s.worker, R"({"point":[480,0]})"))["modal"]["kind"], "dialog");
     s.worker.stop();
     EXPECT_EQ(app::serve::postInput(s.worker, R"({"key":"F1"})").status, 503);
+}
+
+// A request that runs out of memory (or throws anything) fails alone: before it acts and after
+// it has committed, the server answers it with the reason and the session takes the next one.
+TEST(SessionWorker, AFailingRequestLeavesTheSessionAlive) {
+    Started s;
+    s.state();
+    const Reply early = s.worker.submit([](Session&) -> Reply { throw std::bad_alloc(); });
+    EXPECT_EQ(early.status, 500);
+    EXPECT_NE(early.body.find("out of memory"), std::string::npos) << early.body;
+    const Reply late = s.worker.submit([](Session& session) -> Reply {
+        session.commit();
+        throw std::runtime_error("a broken step");
+    });
+    EXPECT_EQ(late.status, 500);
+    EXPECT_NE(late.body.find("a broken step"), std::string::npos) << late.body;
+    const json after = answer(app::serve::postInput(s.worker, R"({"key":"F1"})"));
+    EXPECT_EQ(after["busy"], false);
+    EXPECT_NE(after["menu"]["title"], nullptr);
 }
 
 }  // namespace
