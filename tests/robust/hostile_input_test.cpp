@@ -728,7 +728,7 @@ TEST(HostileSizes, ASweepPastTheFaceBudgetIsRefusedNamingTheCounts) {
     Scratch s;
     fs::copy_file(std::string(QELVANE_SOURCE_DIR) + "/tests/web/data/square-and-line.json", s / "d.json");
     // The square profile swept along the line with capped ends: 4 sides and 2 caps.
-    const std::string sweep = "key F1\npoint -168,0\ntype -6.25,0\nkey F7 off\nkey S1 on\nkey F1\npoint 480,0\n";
+    const std::string sweep = "key F1\npoint -168,0\npoint -200,0\nkey F7 off\nkey S1 on\nkey F1\npoint 480,0\n";
     s.write("plain.script", sweep + "expect entities 6\n");
     EXPECT_EQ(program(s.dir(), "run d.json --script plain.script --home home --max-faces 6").status, 0);
     s.write("over.script", sweep + "expect entities 0\n");
@@ -739,7 +739,7 @@ TEST(HostileSizes, ASweepPastTheFaceBudgetIsRefusedNamingTheCounts) {
         << over.err;
 
     // A twist distance far too small is named as the cause, with counts no memory holds.
-    s.write("twist.script", "key F1\npoint -168,0\ntype -6.25,0\nkey F7 off\nkey S4\nkey F4\ntype 0.00002\nkey S0\n"
+    s.write("twist.script", "key F1\npoint -168,0\npoint -200,0\nkey F7 off\nkey S4\nkey F4\ntype 0.00002\nkey S0\n"
                             "key F1\npoint 480,0\nexpect entities 0\n");
     const Outcome twist = program(s.dir(), "run d.json --script twist.script --home home --max-faces 1000000");
     EXPECT_EQ(twist.status, 0) << twist.err;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -140,12 +141,18 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
         if (!failure.empty()) {
             r = Reply::error(500, failure);
             session_->host.menu().error = failure;
-            // Not answered yet (no publication since it committed): it is answered with the failure.
-            if (committed && publishes_ == publishesBefore && settleAt < settling_.size()) {
-                settling_[settleAt].set_value(r);
-                settling_.erase(settling_.begin() + static_cast<std::ptrdiff_t>(settleAt));
+            if (committed) {
+                // Not answered yet (no publication since it committed): it is answered with the
+                // failure once the session waits for the page again.
+                std::optional<std::promise<Reply>> unanswered;
+                if (publishes_ == publishesBefore && settleAt < settling_.size()) {
+                    unanswered = std::move(settling_[settleAt]);
+                    settling_.erase(settling_.begin() + static_cast<std::ptrdiff_t>(settleAt));
+                }
+                publish();
+                if (unanswered) unanswered->set_value(r);
+                continue;
             }
-            if (committed) continue;
         }
         if (!committed && r.settle) {
             settling_.push_back(std::move(job.reply));

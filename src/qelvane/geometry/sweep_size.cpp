@@ -23,6 +23,13 @@ double twistDivision(const SweepPath& path) {
     return std::fabs(path.pathLength / (m.twistDivs * m.numTwists));
 }
 
+// The pieces the twist cuts a segment into (the rule of TwistPieces, kept in a double for
+// ratios no integer holds), at least the segment itself.
+double twistPieces(double d) {
+    const double r = std::nearbyint(d);
+    return std::max(1.0, std::fabs(d - r) < 0.009 ? r : std::ceil(d));
+}
+
 // Entries of the enlargement profile fitted over length, the first and last included.
 double fittedEntries(const std::vector<EnlStation>& enl, double length, bool repeat, double period) {
     const double own = enl.back().pos, c = static_cast<double>(enl.size());
@@ -89,7 +96,7 @@ void countPath(const EntPntArr& record, const std::vector<OutlineSides>& sides, 
     for (int i = 0; i + 1 < n; ++i) {
         if (!SegmentVisible(path, i)) continue;
         const double length = path.along[i + 1] - path.along[i];
-        segments += divided ? std::max(1.0, std::ceil(length / division)) : 1;
+        segments += divided ? twistPieces(length / division) : 1;
         posts += PostAtStart(path, i) + PostAtEnd(path, i);
         capPlaces += !JoinsPrevious(path, i) + !JoinsNext(path, i);
     }
@@ -107,8 +114,8 @@ void countPath(const EntPntArr& record, const std::vector<OutlineSides>& sides, 
                          (atHeight && !(atBase && RealEqual(path.zStart, path.zEnd)) && path.enttyp != entCon);
     const double capGroups = ((InBaseGroup(f) && !verticals) || (verticals && !atBase) || HasSlope(f)) +
                              ((atHeight && !verticals) || (verticals && !atHeight));
-    // Twisted or enlarged sections bend the faces between them into two triangles.
-    const bool bends = divided || enl > 0 || m.enlStart != 1 || m.enlEnd != 1;
+    // Twisted, enlarged or sloping sections may bend the faces between them into two triangles.
+    const bool bends = divided || enl > 0 || m.enlStart != 1 || m.enlEnd != 1 || HasSlope(f);
     const double perQuad = bends ? 2 : 1;
     for (const OutlineSides& s : sides) {
         size.profileSides += s.edges * kinds;
