@@ -34,6 +34,7 @@
 #include "app/session/session_script.h"
 #include "app/session/transcript.h"
 #include "host/dcal.h"
+#include "host/file_read.h"
 #include "host/input_answer.h"
 #include "platform/render.h"
 #include "platform/terminal_operator.h"
@@ -119,6 +120,7 @@ struct Setup {
             meshOptions.stlOrigin = p;
         }
         if (!outputsDistinct(o, err)) return exitUsage;
+        if (o.maxFaces > 0) host.faceBudget = o.maxFaces;
         std::string error;
         if (!host.setHome(o.home.empty() ? defaultHome() : o.home, &error))
             return err << "qelvane: --home: " << error << "\n", exitUsage;
@@ -245,7 +247,7 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     std::vector<ScriptLine> script;
     if (!o.script.empty()) {
         std::string text, error;
-        if (!readWholeFile(o.script, text, error)) return err << "qelvane: " << o.script << ": " << error << "\n", exitBadInput;
+        if (!readWholeFile(o.script, text, error, host::kScriptFileLimit, "a session script")) return err << "qelvane: " << o.script << ": " << error << "\n", exitBadInput;
         if (!parseScript(text, script, error)) return err << "qelvane: " << o.script << ": " << error << "\n", exitScriptFailed;
     }
     using Clock = std::chrono::steady_clock;
@@ -318,7 +320,7 @@ int shellCommand(const SessionOptions& o, std::istream& in, std::ostream& out, s
         }
         out << "The macro failed. Write the outputs of this half-made session anyway? (yes/no) " << std::flush;
         std::string answer;
-        const bool write = std::getline(in, answer) && (answer == "yes" || answer == "y");
+        const bool write = platform::readTerminalLine(in, answer) && (answer == "yes" || answer == "y");
         if (write) writeOutputs(o, h, transcript, out, err, false, setup.meshOptions);
         else if (std::string e; !transcript.commit(e)) err << "qelvane: " << o.transcript << ": " << e << "\n";
         return exitScriptFailed;

@@ -1,6 +1,7 @@
 // The program's commands: run a scripted session, an interactive terminal session, the demo.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct SessionOptions {
     std::string stlOrigin;   // "x,y,z" in drawing units: the point STL exports put at 0,0,0
     std::string macro;       // the macro library; empty: defaultMacroPath()
     bool timing = false;     // run: say on stderr how long each step took
+    uint64_t maxFaces = 0;   // the most faces one sweep may add; 0: host::defaultFaceBudget()
 };
 
 // What a session made, for the demo's summary.

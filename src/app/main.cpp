@@ -2,7 +2,10 @@
 // script or by a person at the terminal, and writes drawings, exports and pictures.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "app/commands.h"
 #include "app/exit_status.h"
@@ -29,6 +32,9 @@ int main(int argc, char** argv) {
         c->add_option("--transcript", o.transcript, "Write the session's events as JSON lines");
         c->add_option("--home", o.home, "The host's folders (default $XDG_DATA_HOME/qelvane)");
         c->add_option("--snapshots", o.snapshots, "Write a picture of every dialog into this folder");
+        c->add_option("--max-faces", o.maxFaces,
+                      "The most faces one sweep may add (default: as many as fit in half the memory)")
+            ->check(CLI::Range(uint64_t{1}, uint64_t{INT64_MAX}));
     };
     CLI::App* runCmd = cli.add_subcommand("run", "Run the macro driven by a session script");
     addSessionOptions(runCmd, run);
@@ -49,6 +55,9 @@ int main(int argc, char** argv) {
     serveCmd->add_option("--home", serve.home, "The host's folders (default $XDG_DATA_HOME/qelvane)");
     serveCmd->add_option("--port", serve.port, "Port on 127.0.0.1 (default: a free one)");
     serveCmd->add_flag("--open", serve.open, "Open the page with xdg-open");
+    serveCmd->add_option("--max-faces", serve.maxFaces,
+                         "The most faces one sweep may add (default: as many as fit in half the memory)")
+        ->check(CLI::Range(uint64_t{1}, uint64_t{INT64_MAX}));
 
     try {
         cli.parse(argc, argv);
@@ -56,18 +65,27 @@ int main(int argc, char** argv) {
         const int code = cli.exit(e);
         return code == 0 ? 0 : app::exitUsage;
     }
-    if (runCmd->parsed()) {
-        run.macro = macro;
-        return app::runCommand(run, std::cout, std::cerr);
+    // Whatever a command did not handle itself ends it with a message and a status, never
+    // with an abort.
+    try {
+        if (runCmd->parsed()) {
+            run.macro = macro;
+            return app::runCommand(run, std::cout, std::cerr);
+        }
+        if (shellCmd->parsed()) {
+            shell.macro = macro;
+            return app::shellCommand(shell, std::cin, std::cout, std::cerr);
+        }
+        if (serveCmd->parsed()) {
+            serve.macro = macro;
+            return app::serveCommand(serve, std::cout, std::cerr);
+        }
+        if (manualCmd->parsed()) return app::manualCommand(manualSource, manualOut, std::cout, std::cerr);
+        return app::demoCommand(demoOut, macro, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "qelvane: stopped: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "qelvane: stopped: " << e.what() << "\n";
     }
-    if (shellCmd->parsed()) {
-        shell.macro = macro;
-        return app::shellCommand(shell, std::cin, std::cout, std::cerr);
-    }
-    if (serveCmd->parsed()) {
-        serve.macro = macro;
-        return app::serveCommand(serve, std::cout, std::cerr);
-    }
-    if (manualCmd->parsed()) return app::manualCommand(manualSource, manualOut, std::cout, std::cerr);
-    return app::demoCommand(demoOut, macro, std::cout, std::cerr);
+    return app::exitScriptFailed;
 }

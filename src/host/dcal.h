@@ -123,6 +123,9 @@ void getpath(char* out, int32_t which);
 void SetLocalSize(int32_t size);
 // The macro tells the host that a call failed and what failed; the host ends the run as failed.
 void host_macro_failed(const char* what);
+// The most faces one sweep may add (the program's --max-faces, else as many as fit in half
+// the machine's memory); a run that would add more is refused before it starts.
+int64_t host_face_budget();
 
 // ---- Notation in the drawing's unit and angle styles.
 void cvdisst(double dis, char* out);                 // distance to text

@@ -252,30 +252,42 @@ lgl_addr Drawing::addLayer(const std::string& name, bool temporary) {
     l.addr = lgl_addr{addr_page::layer, nextLayer_++};
     l.name = name.empty() ? "Layer" + std::to_string(l.addr.ofs) : name;
     l.temporary = temporary;
+    layerNamed_.try_emplace(l.name, layers_.size());
+    layerAt_[l.addr.ofs] = layers_.size();
     layers_.push_back(l);
     return l.addr;
 }
 
-lgl_addr Drawing::layerByName(const std::string& name) const {
-    for (const Layer& l : layers_)
-        if (l.name == name) return l.addr;
-    return lgl_addr{0, 0};
+void Drawing::indexLayers() {
+    layerNamed_.clear();
+    layerAt_.clear();
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        layerNamed_.try_emplace(layers_[i].name, i);
+        layerAt_[layers_[i].addr.ofs] = i;
+    }
 }
 
-bool Drawing::isLayer(const lgl_addr& layer) const {
-    return std::any_of(layers_.begin(), layers_.end(),
-                       [&](const Layer& l) { return sameAddr(l.addr, layer); });
+const Layer* Drawing::layerOf(const lgl_addr& layer) const {
+    if (layer.page != addr_page::layer) return nullptr;
+    const auto it = layerAt_.find(layer.ofs);
+    return it == layerAt_.end() ? nullptr : &layers_[it->second];
 }
+
+lgl_addr Drawing::layerByName(const std::string& name) const {
+    const auto it = layerNamed_.find(name);
+    return it == layerNamed_.end() ? lgl_addr{0, 0} : layers_[it->second].addr;
+}
+
+bool Drawing::isLayer(const lgl_addr& layer) const { return layerOf(layer) != nullptr; }
 
 bool Drawing::layerOn(const lgl_addr& layer) const {
-    for (const Layer& l : layers_)
-        if (sameAddr(l.addr, layer)) return l.on;
-    return false;
+    const Layer* l = layerOf(layer);
+    return l != nullptr && l->on;
 }
 
 void Drawing::setLayerOn(const lgl_addr& layer, bool on) {
-    for (Layer& l : layers_)
-        if (sameAddr(l.addr, layer)) l.on = on;
+    if (layer.page != addr_page::layer) return;
+    if (const auto it = layerAt_.find(layer.ofs); it != layerAt_.end()) layers_[it->second].on = on;
 }
 
 void Drawing::setCurrentLayer(const lgl_addr& layer) {
@@ -297,6 +309,7 @@ void Drawing::removeLayer(const lgl_addr& layer) {
     if (it == layers_.end() || !it->temporary) return;
     clearLayer(layer);
     layers_.erase(it);
+    indexLayers();
 }
 
 int32_t Drawing::groupOf(const lgl_addr& addr) const {
@@ -312,17 +325,34 @@ void Drawing::setGroup(const lgl_addr& addr, int32_t group) {
     beforeChange(k);
     if (store_.owner(k) == 0 && store_.group(k) == openGroup_) --openGroupCount_;
     store_.setGroup(k, group);
-    if (group >= openGroup_) {
-        openGroup_ = group == INT32_MAX ? group : group + 1;  // no entity is in the new open group yet
+    if (groupsWrapped_) usedGroups_.insert(group);
+    // The open group is now taken: what is added next goes to a group of its own.
+    if (group == INT32_MAX || (groupsWrapped_ && group == openGroup_)) {
+        openGroup_ = nextFreeGroup();
+        openGroupCount_ = 0;
+    } else if (!groupsWrapped_ && group >= openGroup_) {
+        openGroup_ = group + 1;
         openGroupCount_ = 0;
     }
 }
 
 void Drawing::closeGroup() {
     // A group that holds nothing stays open: an empty stopgroup makes no empty group.
-    if (openGroupCount_ == 0 || openGroup_ == INT32_MAX) return;
-    ++openGroup_;
+    if (openGroupCount_ == 0) return;
     openGroupCount_ = 0;
+    openGroup_ = groupsWrapped_ || openGroup_ == INT32_MAX ? nextFreeGroup() : openGroup_ + 1;
+}
+
+int32_t Drawing::nextFreeGroup() {
+    if (!groupsWrapped_) {
+        groupsWrapped_ = true;
+        store_.eachLive(0, [&](size_t i) { usedGroups_.insert(store_.group(i)); });
+    }
+    usedGroups_.insert(openGroup_);
+    while (freeGroupFrom_ < INT32_MAX && usedGroups_.count(freeGroupFrom_)) ++freeGroupFrom_;
+    const int32_t g = freeGroupFrom_;
+    usedGroups_.insert(g);
+    return g;
 }
 
 void Drawing::clearSet(int32_t set) { sets_.erase(set); }

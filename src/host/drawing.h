@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/entity_store.h"
@@ -106,6 +108,7 @@ public:
     const std::vector<Layer>& layers() const { return layers_; }
     lgl_addr addLayer(const std::string& name, bool temporary = false);
     lgl_addr layerByName(const std::string& name) const;
+    const Layer* layerOf(const lgl_addr& layer) const;  // null when it is not a layer
     lgl_addr currentLayer() const { return currentLayer_; }
     void setCurrentLayer(const lgl_addr& layer);
     void clearLayer(const lgl_addr& layer);           // erases its entities
@@ -113,7 +116,8 @@ public:
 
     // Groups: an entity added belongs to the open group; setGroup may put it in another, or in
     // none (0). stopgroup() closes the group being added to. Groups count on from the highest
-    // number given; past the largest 32-bit number they all share it.
+    // number given; once the largest 32-bit number is taken, new groups take the lowest
+    // numbers no entity has.
     int32_t groupOf(const lgl_addr& addr) const;
     void setGroup(const lgl_addr& addr, int32_t group);
     // Moves a live entity to a layer of the drawing; false when either is not there.
@@ -166,6 +170,15 @@ private:
     size_t openGroupCount_ = 0; // live entities of the drawing in the open group
     std::map<int64_t, std::vector<StoredVertex>> vertices_;
     std::vector<Layer> layers_;
+    // Where each layer is in layers_: by name (the first of a name) and by its address.
+    std::unordered_map<std::string, size_t> layerNamed_;
+    std::unordered_map<int32_t, size_t> layerAt_;
+    void indexLayers();
+    // Group numbers once the largest is taken: numbers no entity has, from the lowest up.
+    int32_t nextFreeGroup();
+    bool groupsWrapped_ = false;
+    std::set<int32_t> usedGroups_;  // while wrapped: every number an entity has had
+    int32_t freeGroupFrom_ = 1;
     lgl_addr currentLayer_{};
     int32_t openGroup_ = 1;
     std::map<int32_t, std::vector<lgl_addr>> sets_;

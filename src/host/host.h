@@ -12,6 +12,7 @@
 
 #include "host/added_entities.h"
 #include "host/drawing.h"
+#include "host/face_budget.h"
 #include "host/history.h"
 #include "host/input_record.h"
 #include "host/records.h"
@@ -93,6 +94,7 @@ public:
     bool layerSearch = false;           // the host's layer-search switch
     int32_t localSize = 0;              // what SetLocalSize was told
     std::string macroFailure;           // what host_macro_failed was told first; empty: none
+    uint64_t faceBudget = defaultFaceBudget();  // what host_face_budget gives the macro
     std::array<int32_t, 16> currentState{};  // CurrentState's record
     bool rubberBox = false, rubberLine = false;  // GetSetRubbx, GetSetRubln
     // Display events are logged only while recordDisplay is on (tests and renders that read

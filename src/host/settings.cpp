@@ -1,5 +1,6 @@
 // The host's settings records, Z levels, pixel size, folders, the macro's record size and its
 // failure report.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,11 @@ void SetLocalSize(int32_t size) { current().localSize = size; }
 void host_macro_failed(const char* what) {
     std::string& f = current().macroFailure;
     if (f.empty()) f = what != nullptr && *what != '\0' ? what : "the macro failed";
+}
+
+int64_t host_face_budget() {
+    const uint64_t budget = current().faceBudget;
+    return budget > uint64_t(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(budget);
 }
 
 bool GetLyrSearch() { return current().layerSearch; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/dcal.h"
+#include "host/file_read.h"
 #include "host/number_limits.h"
 
 namespace host {
@@ -448,14 +449,14 @@ bool readSymbolFile(const std::string& path, Symbol& symbol, std::string& error)
 
 namespace {
 bool readSymbolText(const std::string& path, Symbol& symbol, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
+    std::string text, why;
+    switch (readFileLimited(path, kSymbolFileLimit, "a symbol file", text, why)) {
+        case ReadOutcome::Read: break;
+        case ReadOutcome::TooLarge: return error = path + " is " + why, false;
+        case ReadOutcome::Failed: return error = "cannot open " + path, false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false);
+    json doc = json::parse(text, nullptr, false);
+    text = std::string();
     if (doc.is_discarded() || !doc.is_object()) {
         error = path + " is not a symbol file";
         return false;

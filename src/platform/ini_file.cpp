@@ -22,7 +22,11 @@ namespace {
 struct Lines {
     std::vector<std::string> lines;  // without their line ends
     std::string eol = "\r\n";        // the file's own line end; new files get the Windows one
+    bool tooLarge = false;           // past kLargestFile: read as empty and never written over
 };
+
+// No settings file of ours comes near this; a larger one is not ours to read or rewrite.
+constexpr size_t kLargestFile = size_t{1} << 20;
 
 std::string trim(const std::string& s) {
     const char* blanks = " \t\r\n\f\v";
@@ -63,13 +67,25 @@ Lines load(const std::string& path) {
     Lines out;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return out;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kLargestFile) {
+        out.tooLarge = true;
+        return out;
+    }
     std::string text;
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) return out;
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // At most one byte past the limit: a file that grew since is caught as well.
+        text.resize(kLargestFile + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
     } catch (...) {
         return out;  // an unreadable file reads as an empty one
+    }
+    if (text.size() > kLargestFile) {
+        out.tooLarge = true;
+        return out;
     }
     bool sawCrLf = false, sawLf = false;
     size_t start = 0;
@@ -221,7 +237,7 @@ IniFile::Parsed& IniFile::parsed() const {
 }
 
 bool IniFile::save(Parsed& p) {
-    const bool ok = saveLines(path_, p.file);
+    const bool ok = !p.file.tooLarge && saveLines(path_, p.file);
     if (ok) p.stamp = stampOf(path_);
     else parsed_.reset();  // the file on disk is the old one: read it again next time
     return ok;

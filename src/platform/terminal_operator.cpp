@@ -54,11 +54,31 @@ ModalResult TerminalOperator::answerMessage(const MessageRequest& request) {
     std::string line;
     while (true) {
         out_ << "answer> " << std::flush;
-        if (!std::getline(in_, line)) return request.buttons == mbOK ? ModalResult::OK : ModalResult::Cancel;
+        if (!readTerminalLine(in_, line)) return request.buttons == mbOK ? ModalResult::OK : ModalResult::Cancel;
         std::string a = lower(line);
         for (const B& b : all)
             if ((request.buttons & b.bit) && !a.empty() && lower(modalResultName(b.r)).rfind(a, 0) == 0) return b.r;
         out_ << "  one of the buttons, please\n";
+    }
+}
+
+bool readTerminalLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (line.empty()) in.setstate(std::ios::failbit);
+            return !line.empty();
+        }
+        if (c == '\n') return true;
+        if (line.size() == kLongestLine) {
+            line.clear();
+            in.setstate(std::ios::failbit);
+            return false;
+        }
+        line.push_back(static_cast<char>(c));
     }
 }
 
@@ -68,7 +88,7 @@ std::optional<std::string> TerminalOperator::chooseFile(const FileRequest& reque
     if (request.mustExist) out_ << "  (must exist)";
     out_ << "\npath (empty: cancel)> " << std::flush;
     std::string line;
-    if (!std::getline(in_, line) || line.empty()) return std::nullopt;
+    if (!readTerminalLine(in_, line) || line.empty()) return std::nullopt;
     return line;
 }
 
@@ -77,7 +97,7 @@ ModalResult TerminalOperator::runModal(Form& form) {
     std::string line;
     while (!form.modalDone()) {
         out_ << form.className() << "> " << std::flush;
-        if (!std::getline(in_, line)) {
+        if (!readTerminalLine(in_, line)) {
             form.userCloseBox();
             break;
         }

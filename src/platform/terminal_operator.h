@@ -2,7 +2,9 @@
 // are printed and answered by typed lines.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <string>
 
 #include "platform/operator.h"
 
@@ -10,6 +12,12 @@ namespace platform {
 
 // Lists the form's controls: name, kind, caption or value or state, enabled, one a line.
 QELVANE_PLATFORM_API void listControls(Form& form, std::ostream& out);
+
+// One line typed at the terminal, without its line end. A line longer than kLongestLine
+// (an endless one from a pipe or device) is not kept: it ends the input, as the end of the
+// input does, so it costs no memory. False at the end of the input.
+inline constexpr size_t kLongestLine = size_t{64} << 10;
+QELVANE_PLATFORM_API bool readTerminalLine(std::istream& in, std::string& line);
 
 // Message box: prints its type, text and buttons, reads a button name (OK, Cancel, Yes,
 // No; first letters do). File chooser: prints the request, reads a path (empty: cancel).

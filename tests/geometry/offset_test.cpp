@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "geometry/util.h"
 #include "geometry_fixture.h"
 
@@ -65,6 +68,53 @@ TEST_F(Offset, TracedPathCases) {
 
 // Every segment of the offset path is parallel to its traced segment at the segment's offset,
 // on the left for a positive offset; checked on the same trace moved and turned.
+// Extending the offset path pick by pick gives exactly what rebuilding it from all the picks
+// gives: random walks with offsets that change now and then, turns back, runs straight on and
+// corners so flat that lines barely meet.
+TEST_F(Offset, ExtendingPickByPickEqualsRebuilding) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto pickNear = [&](const Point2D& last, const Point2D& before) {
+        switch (next() % 5) {
+            case 0: return Point2D{last.x + (last.x - before.x), last.y + (last.y - before.y)};  // straight on
+            case 1: return Point2D{before.x + (next() % 2 ? 0.5 : 0), before.y};                 // back along
+            case 2: return Point2D{last.x + 100, last.y + 1e-9};                                   // nearly flat
+            default: return Point2D{last.x + double(next() % 200) - 100, last.y + double(next() % 200) - 100};
+        }
+    };
+    std::vector<Point2D> extended;
+    int compared = 0;
+    for (int walk = 0; walk < 40; ++walk) {
+        SCOPED_TRACE("walk " + std::to_string(walk));
+        const double offsets[] = {0, 0, 2.5, -1, 7};
+        picks.clear();
+        state->traceClosed = 0;
+        OffsetTracedPath();
+        double ofs = offsets[next() % 5];
+        for (int k = 0; k < 60; ++k) {
+            if (next() % 10 == 0) ofs = offsets[next() % 5];
+            Point2D p{double(next() % 100), double(next() % 100)};
+            if (picks.size() >= 2) p = pickNear(picks.back().pnt, picks[picks.size() - 2].pnt);
+            if (!picks.empty() && (std::fabs(p.x - picks.back().pnt.x) < 1e-5 && std::fabs(p.y - picks.back().pnt.y) < 1e-5))
+                continue;
+            picks.push_back(TracePntsTyp{p, ofs});
+            const bool extendedOk = ExtendTracedPath();
+            extended = tracePnts;
+            const uint8_t closed = state->traceClosed;
+            OffsetTracedPath();
+            if (!extendedOk) continue;  // rebuilt whole: nothing to compare
+            ++compared;
+            ASSERT_EQ(closed, state->traceClosed);
+            ASSERT_EQ(extended.size(), tracePnts.size()) << "pick " << k;
+            for (size_t i = 0; i < extended.size(); ++i) {
+                ASSERT_EQ(extended[i].x, tracePnts[i].x) << "pick " << k << " point " << i;
+                ASSERT_EQ(extended[i].y, tracePnts[i].y) << "pick " << k << " point " << i;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);  // most picks were extended, not rebuilt
+}
+
 TEST_F(Offset, OffsetSegmentsAreParallelAtTheirOffset) {
     const std::vector<TracePntsTyp> base{{{0, 0}, 3}, {{40, 5}, -2}, {{55, 40}, 4}, {{20, 60}, 1}, {{-10, 35}, 0}};
     for (double turn : {0.0, 0.7, 2.9, -1.3}) {

@@ -2,6 +2,7 @@
 // selection sets, attributes, searches, polylines and the nearest entity.
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "host_fixture.h"
@@ -174,6 +175,30 @@ TEST_F(Drawing, TemporaryLayersClearAndGo) {
     entity got;
     EXPECT_FALSE(ent_get(got, e.addr));
     EXPECT_EQ(h.drawing().layers().size(), 1u);
+}
+
+// Layers are found by name and by address however many there are and after one goes: the
+// first layer of a name answers, a removed one no longer does, the others keep theirs.
+TEST_F(Drawing, LayersAreFoundByNameAndAddress) {
+    host::Drawing& d = h.drawing();
+    std::vector<lgl_addr> made;
+    for (int k = 0; k < 1000; ++k) made.push_back(d.addLayer("L" + std::to_string(k), k % 7 == 3));
+    const lgl_addr twin = d.addLayer("L5");
+    EXPECT_TRUE(same(d.layerByName("L5"), made[5]));
+    EXPECT_TRUE(d.isLayer(twin));
+    d.removeLayer(made[3]);
+    EXPECT_FALSE(d.isLayer(made[3]));
+    EXPECT_EQ(d.layerByName("L3").page, 0);
+    EXPECT_EQ(d.layerOf(made[3]), nullptr);
+    for (int k : {0, 4, 10, 999}) {
+        EXPECT_TRUE(same(d.layerByName("L" + std::to_string(k)), made[k])) << k;
+        ASSERT_NE(d.layerOf(made[k]), nullptr);
+        EXPECT_EQ(d.layerOf(made[k])->name, "L" + std::to_string(k));
+    }
+    d.setLayerOn(made[10], false);
+    EXPECT_FALSE(d.layerOn(made[10]));
+    EXPECT_TRUE(d.layerOn(made[11]));
+    EXPECT_EQ(d.layerByName("nothing").page, 0);
 }
 
 TEST_F(Drawing, AttributesOnEntitiesAndTheDrawing) {

@@ -552,19 +552,33 @@ TEST(HostileGroups, EntitiesWithoutAGroupNumberAreInNoGroup) {
     EXPECT_EQ(saved["entities"][2]["group"], 7);
     EXPECT_EQ(h.drawing().openGroup(), 8);
 
-    // The largest group numbers: the next group's number never overflows; groups past it share it.
+    // The largest group numbers: the next group's number never overflows, and once the largest
+    // is taken each new group takes a number no entity has, so it never joins another.
     host::Drawing& dr = h.drawing();
     dr.setGroup(addrs[0], INT32_MAX - 1);
     EXPECT_EQ(dr.openGroup(), INT32_MAX);
-    entity more{};
-    ent_init(more, entLin);
-    ent_add(more);
-    stopgroup();
-    EXPECT_EQ(dr.openGroup(), INT32_MAX);
-    EXPECT_EQ(dr.groupOf(more.addr), INT32_MAX);
-    dr.setGroup(addrs[1], INT32_MAX);
-    stopgroup();
-    EXPECT_EQ(dr.openGroup(), INT32_MAX);
+    auto addGroupOfTwo = [&] {
+        entity a{}, b{};
+        ent_init(a, entLin);
+        ent_init(b, entLin);
+        ent_add(a);
+        ent_add(b);
+        stopgroup();
+        EXPECT_EQ(dr.groupOf(a.addr), dr.groupOf(b.addr));
+        return a.addr;
+    };
+    const lgl_addr atLargest = addGroupOfTwo();
+    EXPECT_EQ(dr.groupOf(atLargest), INT32_MAX);
+    dr.setGroup(addrs[1], INT32_MAX);  // a file's entity may still be given any number
+    std::vector<lgl_addr> fresh;
+    for (int k = 0; k < 3; ++k) fresh.push_back(addGroupOfTwo());
+    for (const lgl_addr& f : fresh) {
+        const int32_t g = dr.groupOf(f);
+        EXPECT_GT(g, 0);
+        size_t members = 0;
+        for (const auto& a : dr.addresses()) members += dr.groupOf(a) == g;
+        EXPECT_EQ(members, 2u) << "group " << g << " is shared";
+    }
 
     // A file with the largest group number runs, and what it saves loads again.
     Scratch s;
@@ -621,6 +635,119 @@ TEST(HostileRuns, ABrokenSymbolFileIsReportedAndTheProfileKept) {
         const Outcome r = program(s.dir(), "run --script choose.script --home home");
         EXPECT_EQ(r.status, 0) << r.err;
     }
+}
+
+// ---- Endless and huge inputs: every read has a limit, checked before and while reading.
+
+TEST(HostileSizes, EndlessAndHugeInputsAreRefusedNamingTheFileAndTheLimit) {
+    Scratch s;
+    // Sparse files claim their size without taking it; /dev/zero never ends.
+    auto sparse = [&](const std::string& name, uint64_t size) {
+        s.write(name, "{");
+        fs::resize_file(s / name, size);
+    };
+    sparse("huge.json", (uint64_t{1} << 30) + 1);
+    sparse("huge.dxf", (uint64_t{512} << 20) + 1);
+    sparse("huge.script", uint64_t{8} << 30);
+    fs::create_symlink("/dev/zero", s / "zero.dxf");
+    const struct {
+        std::string args, file, why;
+    } cases[] = {
+        {"run huge.json", "huge.json", "larger than 1 GiB, the limit for a drawing file"},
+        {"run huge.dxf", "huge.dxf", "larger than 512 MiB, the limit for a DXF file"},
+        {"run zero.dxf", "zero.dxf", "not a regular file"},
+        {"run --script huge.script", "huge.script", "larger than 16 MiB, the limit for a session script"},
+        {"run --script /dev/zero", "/dev/zero", "larger than 16 MiB, the limit for a session script"},
+        {"serve huge.json --port 1", "huge.json", "larger than 1 GiB, the limit for a drawing file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = program(s.dir(), c.args + " --home home");
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(c.file + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+}
+
+// An endless line at the terminal (a device as standard input) ends the input; it is not held.
+TEST(HostileSizes, AnEndlessTerminalLineEndsTheInput) {
+    Scratch s;
+    const std::string cmd = "cd '" + s.dir().string() + "' && " + QELVANE_PROGRAM +
+                            " shell --home home </dev/zero >out.txt 2>err.txt";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << slurp(s / "err.txt");
+    EXPECT_NE(slurp(s / "out.txt").find("The macro has finished."), std::string::npos);
+}
+
+// ---- What is echoed from an input is cut to a message's length.
+
+TEST(HostileSizes, EchoedInputIsCut) {
+    Scratch s;
+    const std::string codepage(1 << 20, 'Q');
+    s.write("codepage.dxf", dxf("9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n" + codepage + "\n", dxfLineOn("0")));
+    const Outcome dx = program(s.dir(), "run codepage.dxf --home home");
+    EXPECT_EQ(dx.status, 0) << dx.err.substr(0, 300);
+    EXPECT_NE(dx.err.find("codepage QQQ"), std::string::npos) << dx.err.substr(0, 300);
+    EXPECT_NE(dx.err.find("(1048576 bytes)"), std::string::npos) << dx.err.substr(0, 300);
+    EXPECT_LT(dx.err.size(), 1000u);
+
+    s.write("key.json", R"({"format":"qelvane-drawing","version":1,")" + std::string(100000, 'k') + R"(":1})");
+    s.write("word.script", std::string(100000, 'w') + "\n");
+    for (const char* args : {"run key.json", "run --script word.script"}) {
+        SCOPED_TRACE(args);
+        const Outcome r = program(s.dir(), std::string(args) + " --home home");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find("(100000 bytes)"), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 1000u);
+    }
+}
+
+// ---- An output whose name is near the file system's limit is written: the temporary file
+// beside it has a short name of its own.
+
+TEST(HostileOutputs, NamesNearTheLimitAreWritten) {
+    Scratch s;
+    const std::string name = std::string(245, 'n') + ".json";  // 250 characters
+    const Outcome first = program(s.dir(), "run --home home --save " + name + " --transcript " + std::string(244, 't') + ".jsonl");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(fs::is_regular_file(s / name));
+    // A temporary file of a killed run under such a name is still found and removed.
+    const std::string temp = app::tempPathFor((s / name).string());
+    EXPECT_LT(fs::path(temp).filename().string().size(), 120u) << temp;
+    const std::string stale = temp.substr(0, temp.size() - std::to_string(::getpid()).size()) + "99999999";
+    std::ofstream(stale) << "half";
+    const auto removed = app::removeStaleTempFiles((s / name).string());
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], stale);
+}
+
+// ---- A sweep larger than the face budget is refused before it makes anything.
+
+TEST(HostileSizes, ASweepPastTheFaceBudgetIsRefusedNamingTheCounts) {
+    Scratch s;
+    fs::copy_file(std::string(QELVANE_SOURCE_DIR) + "/tests/web/data/square-and-line.json", s / "d.json");
+    // The square profile swept along the line with capped ends: 4 sides and 2 caps.
+    const std::string sweep = "key F1\npoint -168,0\npoint -200,0\nkey F7 off\nkey S1 on\nkey F1\npoint 480,0\n";
+    s.write("plain.script", sweep + "expect entities 6\n");
+    EXPECT_EQ(program(s.dir(), "run d.json --script plain.script --home home --max-faces 6").status, 0);
+    s.write("over.script", sweep + "expect entities 0\n");
+    const Outcome over = program(s.dir(), "run d.json --script over.script --home home --max-faces 5");
+    EXPECT_EQ(over.status, 0) << over.err;
+    EXPECT_NE(over.err.find("This sweep would add 6 faces, more than the limit of 5: use a profile of fewer points"),
+              std::string::npos)
+        << over.err;
+
+    // A twist distance far too small is named as the cause, with counts no memory holds.
+    s.write("twist.script", "key F1\npoint -168,0\npoint -200,0\nkey F7 off\nkey S4\nkey F4\ntype 0.00002\nkey S0\n"
+                            "key F1\npoint 480,0\nexpect entities 0\n");
+    const Outcome twist = program(s.dir(), "run d.json --script twist.script --home home --max-faces 1000000");
+    EXPECT_EQ(twist.status, 0) << twist.err;
+    EXPECT_NE(twist.err.find("more than the limit of 1,000,000: the twist distance "), std::string::npos) << twist.err;
+    EXPECT_NE(twist.err.find(" is too small"), std::string::npos) << twist.err;
+
+    for (const char* bad : {"--max-faces 0", "--max-faces many", "--max-faces -3"})
+        EXPECT_EQ(program(s.dir(), std::string("run --home home ") + bad).status, 2) << bad;
 }
 
 // ---- Loading costs what the drawing keeps, not a full host record per entity on the way.

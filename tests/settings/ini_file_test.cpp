@@ -180,3 +180,19 @@ TEST_F(IniFileTest, BrokenFileGivesDefaultsAndStaysUsable) {
 }
 
 }  // namespace
+
+// A file past the limit (here a sparse one that claims 2 MiB, of which only the first line
+// is written) reads as empty and is never written over, so what it holds is not lost.
+TEST_F(IniFileTest, AFileTooLargeReadsAsEmptyAndIsNotRewritten) {
+    write("[S]\r\nk=1\r\n");
+    fs::resize_file(path, (size_t{2} << 20));
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("S", "k", -1), -1);
+    EXPECT_FALSE(ini.writeInteger("S", "k", 2));
+    EXPECT_EQ(fs::file_size(path), size_t{2} << 20);
+    EXPECT_EQ(text().substr(0, 10), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(ini.readInteger("S", "k", -1), -1);
+    // Cut back within the limit it reads again.
+    fs::resize_file(path, 10);
+    EXPECT_EQ(ini.readInteger("S", "k", -1), 1);
+}

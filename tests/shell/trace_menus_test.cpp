@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "host/dcal.h"
 #include "host/settings_records.h"
@@ -217,4 +220,49 @@ TEST(TraceMenus, SquareClosedOnItsFirstPointIsClosedOnComplete) {
     d.key("S0");
     EXPECT_EQ(d.state().state, stPathMenu);
     EXPECT_FALSE(d.added().empty());
+}
+
+// Each pick draws only what changes; what the screen then shows is what erasing the whole trace
+// and drawing it again shows: the pick lines plain, the offset path dashed, once each.
+TEST(TraceMenus, PicksDrawWhatAFullRedrawWould) {
+    using Line = std::tuple<double, double, double, double, int>;  // ends and line type
+    auto shown = [](const std::vector<host::DisplayEvent>& log) {
+        std::multiset<Line> on;
+        for (const auto& ev : log) {
+            if (ev.kind != host::DisplayEvent::Draw || ev.ent.enttype != entLin) continue;
+            const Line l{ev.ent.line.linpt1.x, ev.ent.line.linpt1.y, ev.ent.line.linpt2.x, ev.ent.line.linpt2.y,
+                         ev.ent.ltype};
+            if (ev.mode == 1) on.insert(l);
+            else if (auto it = on.find(Line{std::get<0>(l), std::get<1>(l), std::get<2>(l), std::get<3>(l), 1});
+                     it != on.end())
+                on.erase(it);  // erasing draws in the plain line type
+            else if (auto dashed = on.find(Line{std::get<0>(l), std::get<1>(l), std::get<2>(l), std::get<3>(l), 3});
+                     dashed != on.end())
+                on.erase(dashed);
+        }
+        return on;
+    };
+    for (const bool offset : {false, true}) {
+        SCOPED_TRACE(offset ? "with an offset" : "without");
+        MacroDriver d;
+        startTrace(d);
+        d.host().recordDisplay = true;
+        d.point(0, 0);
+        d.point(100, 0);
+        if (offset) {
+            d.key("F8");
+            d.key("F3");
+            d.type("-8");
+        }
+        const double ys[] = {0, 40, -30, 40, 40, 5};
+        for (int k = 2; k < 30; ++k) d.point(100.0 * k, ys[k % 6]);
+        std::multiset<Line> full;
+        const auto& p = picks(d);
+        for (size_t i = 0; i + 1 < p.size(); ++i) full.insert(Line{p[i].pnt.x, p[i].pnt.y, p[i + 1].pnt.x, p[i + 1].pnt.y, 1});
+        const auto& q = *d.state().tracePnts;
+        if (offset)
+            for (size_t i = 0; i + 1 < q.size(); ++i) full.insert(Line{q[i].x, q[i].y, q[i + 1].x, q[i + 1].y, 3});
+        EXPECT_EQ(shown(d.host().displayLog), full);
+        EXPECT_EQ(full.size(), offset ? 29u + 29u : 29u);
+    }
 }

@@ -2,6 +2,7 @@
 #include "app/formats/drawing_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +15,11 @@
 #include <new>
 #include <set>
 
+#include "app/echo_text.h"
 #include "app/formats/entity_json.h"
 #include "app/formats/file_io.h"
 #include "app/formats/output_file.h"
+#include "host/file_read.h"
 #include "host/number_limits.h"
 #include "host/settings_records.h"
 
@@ -60,7 +63,7 @@ bool readSettings(const Json& s, host::Host& h, std::string& error, std::vector<
         const Setting* found = nullptr;
         for (const auto& def : kSettings)
             if (k == def.name) found = &def;
-        if (found == nullptr) return error = "settings: unknown key \"" + k + "\"", false;
+        if (found == nullptr) return error = "settings: unknown key \"" + echoed(k) + "\"", false;
         const std::string where = "settings: key \"" + k + "\": ";
         switch (found->type) {
             case SettingType::Int32:
@@ -116,12 +119,9 @@ Json writeSettings(host::Host& h) {
     return s;
 }
 
-bool sameAddr(const lgl_addr& a, const lgl_addr& b) { return a.page == b.page && a.ofs == b.ofs; }
-
 std::string layerName(const host::Drawing& d, const lgl_addr& addr) {
-    for (const auto& l : d.layers())
-        if (sameAddr(l.addr, addr)) return l.name;
-    return {};
+    const host::Layer* l = d.layerOf(addr);
+    return l != nullptr ? l->name : std::string();
 }
 
 bool readLayers(const Json& a, host::Drawing& d, std::string& error) {
@@ -131,7 +131,7 @@ bool readLayers(const Json& a, host::Drawing& d, std::string& error) {
         if (!a[i].is_string() || a[i].get<std::string>().empty())
             return error = "layers: item " + std::to_string(i) + " is not a layer name", false;
         const auto name = a[i].get<std::string>();
-        if (!seen.insert(name).second) return error = "layers: layer \"" + name + "\" is listed twice", false;
+        if (!seen.insert(name).second) return error = "layers: layer \"" + echoed(name) + "\" is listed twice", false;
         lgl_addr addr = d.layerByName(name);
         if (addr.page == 0 && addr.ofs == 0) addr = d.addLayer(name);
         if (i == 0) d.setCurrentLayer(addr);
@@ -145,7 +145,7 @@ bool readHead(const Json& doc, host::Host& h, std::string& error, std::vector<st
                                             "attributes", "entities"};
     if (!doc.is_object()) return error = "expected a JSON object", false;
     for (const auto& [k, v] : doc.items())
-        if (!keys.count(k)) return error = "unknown key \"" + k + "\"", false;
+        if (!keys.count(k)) return error = "unknown key \"" + echoed(k) + "\"", false;
     if (!doc.contains("format") || doc["format"] != "qelvane-drawing")  // any type: no throw
         return error = "key \"format\": expected \"qelvane-drawing\"", false;
     if (!doc.contains("version") || doc["version"] != 1) return error = "key \"version\": expected 1", false;
@@ -212,7 +212,7 @@ public:
             if (!r.layer.empty()) {
                 layer = d_.layerByName(r.layer);
                 if (layer.page == 0 && layer.ofs == 0)
-                    return error = "entity " + std::to_string(r.first) + ": key \"layer\": layer \"" + r.layer +
+                    return error = "entity " + std::to_string(r.first) + ": key \"layer\": layer \"" + echoed(r.layer) +
                                    "\" is not in \"layers\"",
                            false;
             }
@@ -242,7 +242,10 @@ private:
 class FileChunks {
 public:
     explicit FileChunks(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat st {};
         if (fd_ < 0) why_ = std::strerror(errno);
+        else if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kLimit)
+            why_ = tooLarge();
         else fill();
     }
     ~FileChunks() {
@@ -277,16 +280,22 @@ public:
     Iterator end() { return Iterator(); }
 
 private:
+    // A file past the limit (one that grew, a pipe, a device) ends where it passes it.
     void fill() {
         at_ = size_ = 0;
-        while (fd_ >= 0) {
+        while (fd_ >= 0 && why_.empty()) {
             const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) why_ = std::strerror(errno);
             if (n > 0) size_ = static_cast<size_t>(n);
+            total_ += size_;
+            if (total_ > kLimit) why_ = tooLarge(), size_ = 0;
             break;
         }
     }
+    static std::string tooLarge() { return host::tooLargeText(kLimit, "a drawing file"); }
+    static constexpr uint64_t kLimit = host::kDrawingFileLimit;
+    uint64_t total_ = 0;
     int fd_;
     std::vector<char> buffer_ = std::vector<char>(size_t{1} << 20);
     size_t at_ = 0, size_ = 0;

@@ -149,9 +149,8 @@ public:
     std::vector<std::string> skipped;
 
     void write(const entity& e) {
-        layer_ = "0";
-        for (const auto& l : h_.drawing().layers())
-            if (l.addr.page == e.lyr.page && l.addr.ofs == e.lyr.ofs) layer_ = fileText(l.name);
+        const host::Layer* l = h_.drawing().layerOf(e.lyr);
+        layer_ = l != nullptr ? fileText(l->name) : "0";
         switch (e.enttype) {
             case entLin:
                 start("LINE");

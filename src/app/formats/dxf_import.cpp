@@ -13,16 +13,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
 #include <sstream>
 
+#include "app/echo_text.h"
 #include "app/formats/dxf_insert.h"
 #include "app/formats/dxf_text.h"
 #include "app/formats/entity_json.h"
 #include "app/formats/entity_kinds.h"
 #include "app/formats/file_io.h"
+#include "host/file_read.h"
 #include "host/number_limits.h"
 #include "host/settings_records.h"
 
@@ -83,7 +86,7 @@ bool checkValue(long code, const std::string& raw, bool inGeometry, std::string&
     const ValueKind kind = kindOfCode(code);
     if (kind == ValueKind::Text) return true;
     const std::string v = trimmed(raw);
-    const std::string quoted = "group " + std::to_string(code) + " value \"" + v + "\"";
+    const std::string quoted = "group " + std::to_string(code) + " value \"" + echoed(v) + "\"";
     char* end = nullptr;
     if (kind == ValueKind::Integer) {
         errno = 0;
@@ -131,7 +134,7 @@ bool checkAscii(const std::string& text, FileFacts& facts, std::string& error) {
         char* end = nullptr;
         const long n = std::strtol(c.c_str(), &end, 10);
         if (c.empty() || *end != '\0') return error = "not a DXF file (" + line + " is not a group code)", false;
-        if (n < 0 || n > 1071) return error = line + ": " + c + " is not a DXF group code", false;
+        if (n < 0 || n > 1071) return error = line + ": " + echoed(c) + " is not a DXF group code", false;
         if (!std::getline(in, value)) return error = "truncated (a group code without its value)", false;
         if (!value.empty() && value.back() == '\r') value.pop_back();
         if (n == 0) sectionName = trimmed(value) == "SECTION", entity = trimmed(value), variable.clear();
@@ -619,14 +622,19 @@ private:
 
 bool importDxf(const std::string& path, host::Host& h, std::string& error, std::vector<std::string>* skipped) {
     std::string text, why;
-    if (!readWholeFile(path, text, why)) return error = path + ": " + why, false;
+    // dxflib reads the file again by its name, which a pipe or device cannot give twice.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec) &&
+        !std::filesystem::is_regular_file(path, ec))
+        return error = path + ": not a regular file (a DXF file is read from the disk)", false;
+    if (!readWholeFile(path, text, why, host::kDxfFileLimit, "a DXF file")) return error = path + ": " + why, false;
     FileFacts facts;
     if (!checkAscii(text, facts, why)) return error = path + ": " + why, false;
     text = std::string();
     std::string encoding = dxfEncoding(facts.acadver, facts.codepage);
     std::vector<std::string> notes;
     if (encoding.empty()) {
-        notes.push_back("codepage " + facts.codepage + " (unknown; its text was read as ANSI_1252)");
+        notes.push_back("codepage " + echoed(facts.codepage) + " (unknown; its text was read as ANSI_1252)");
         encoding = "CP1252";
     }
     try {

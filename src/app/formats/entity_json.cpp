@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "app/echo_text.h"
 #include "app/formats/entity_kinds.h"
 #include "host/number_limits.h"
 
@@ -220,7 +221,7 @@ bool readVertices(const Json& v, std::vector<host::StoredVertex>& out, std::stri
                 if (!val.is_boolean()) return error = keyError("vertices", where + "key \"hidden\": expected true or false"), false;
                 sv.hidden = val.get<bool>();
             } else {
-                return error = keyError("vertices", where + "unknown key \"" + k + "\""), false;
+                return error = keyError("vertices", where + "unknown key \"" + echoed(k) + "\""), false;
             }
         }
         if (!hasPnt) return error = keyError("vertices", where + "missing key \"pnt\""), false;
@@ -258,7 +259,7 @@ bool attributeFromJson(const Json& obj, attrib& out, std::string& error) {
     std::memset(&out, 0, sizeof out);
     if (!obj.is_object()) return error = "expected an object", false;
     for (const auto& [k, v] : obj.items())
-        if (k != "name" && k != "type" && k != "value") return error = "unknown key \"" + k + "\"", false;
+        if (k != "name" && k != "type" && k != "value") return error = "unknown key \"" + echoed(k) + "\"", false;
     if (!obj.contains("name") || !obj["name"].is_string()) return error = keyError("name", "expected a string"), false;
     const auto name = obj["name"].get<std::string>();
     if (name.empty() || name.size() > 12) return error = keyError("name", "expected 1 to 12 characters"), false;
@@ -306,7 +307,7 @@ bool entityFromJson(const Json& obj, EntityRecord& out, std::string& error) {
     if (!obj.is_object()) return error = "expected an object", false;
     if (!obj.contains("kind") || !obj["kind"].is_string()) return error = keyError("kind", "expected a kind name"), false;
     const auto kind = kindByName(obj["kind"].get<std::string>());
-    if (!kind) return error = keyError("kind", "unknown kind \"" + obj["kind"].get<std::string>() + "\""), false;
+    if (!kind) return error = keyError("kind", "unknown kind \"" + echoed(obj["kind"].get<std::string>()) + "\""), false;
     out = EntityRecord{};
     out.ent = blankEntity(*kind);
     out.ent.color = 1;
@@ -314,7 +315,7 @@ bool entityFromJson(const Json& obj, EntityRecord& out, std::string& error) {
     for (const auto& [k, v] : obj.items()) {
         bool known = kCommonKeys.count(k) > 0;
         for (const auto& f : fields) known = known || k == f.name;
-        if (!known) return error = "unknown key \"" + k + "\"", false;
+        if (!known) return error = "unknown key \"" + echoed(k) + "\"", false;
     }
     // The kind's fields in table order (counts before the flags that depend on them).
     for (const auto& f : fields) {

@@ -42,9 +42,8 @@ bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int
 }
 
 const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& name) {
-    name.clear();
-    for (const auto& l : h.drawing().layers())
-        if (l.addr.page == lyr.page && l.addr.ofs == lyr.ofs) name = l.name;
+    const host::Layer* l = h.drawing().layerOf(lyr);
+    name = l != nullptr ? l->name : std::string();
     return name;
 }
 

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
+
+#include "host/file_read.h"
 
 namespace app {
 namespace {
@@ -69,6 +71,31 @@ bool writeStream(const std::string& path, const std::string& bytes, std::string&
     return ok;
 }
 
+// The temporary file copied into a device or FIFO a piece at a time.
+bool copyIntoStream(const std::string& temp, const std::string& path, std::string& error) {
+    const int in = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return error = std::strerror(errno), false;
+    const int out = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (out < 0) {
+        error = errno == ENXIO ? "a FIFO that nobody reads" : std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    const int flags = ::fcntl(out, F_GETFL);
+    if (flags >= 0) ::fcntl(out, F_SETFL, flags & ~O_NONBLOCK);
+    std::vector<char> buffer(size_t{1} << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false, error = std::strerror(errno);
+        if (n <= 0 || !(ok = writeAll(out, buffer.data(), static_cast<size_t>(n), error))) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) ok = false, error = std::strerror(errno);
+    return ok;
+}
+
 void syncFolder(const fs::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -94,7 +121,19 @@ bool renameInto(const std::string& temp, const Target& t, std::string& error) {
     return ok;
 }
 
-std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp"; }
+// The temporary file's name without the writer's process number: the target's own name when
+// it is short, else its start and a hash of it, so that a name near the file system's limit
+// still leaves room for the temporary one beside it, and an interrupted run's file is found.
+std::string tempPrefix(const fs::path& target) {
+    const std::string name = target.filename().string();
+    constexpr size_t kLongest = 64;
+    if (name.size() <= kLongest) return "." + name + ".tmp";
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a: the same in every build and run
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return "." + name.substr(0, 32) + "~" + hex + ".tmp";
+}
 
 std::string tempBeside(const std::string& target) {
     const fs::path p(target);
@@ -122,16 +161,18 @@ bool writeAll(int fd, const char* data, size_t n, std::string& error) {
     return true;
 }
 
+bool readWholeFile(const std::string& path, std::string& out, std::string& error, uint64_t limit,
+                   const std::string& kind) {
+    try {
+        return host::readFileLimited(path, limit, kind, out, error) == host::ReadOutcome::Read;
+    } catch (const std::bad_alloc&) {
+        out = std::string();
+        return error = "too large to read in the memory available", false;
+    }
+}
+
 bool readWholeFile(const std::string& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return error = "is a folder", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = std::strerror(errno), false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return error = "read error", false;
-    out = ss.str();
-    return true;
+    return readWholeFile(path, out, error, host::kOwnFileLimit, "a file of the program's own");
 }
 
 std::string tempPathFor(const std::string& path) {
@@ -150,8 +191,7 @@ bool commitTempFile(const std::string& temp, const std::string& path, bool ok, s
     if (t.kind == Kind::Refused) {
         error = t.why;
     } else if (t.kind == Kind::Stream) {
-        std::string bytes;
-        done = readWholeFile(temp, bytes, error) && writeStream(t.path, bytes, error);
+        done = copyIntoStream(temp, t.path, error);
     } else {
         done = renameInto(temp, t, error);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@ namespace app {
 
 // Writes all n bytes to fd (again after an interrupted call); false with the system's reason.
 bool writeAll(int fd, const char* data, size_t n, std::string& error);
-// false with a reason (the system's message) in error.
+// The whole file, refused past limit bytes (host/file_read.h has the limits of each kind):
+// false with a reason in error (the system's message, or what the limit is and whose).
+bool readWholeFile(const std::string& path, std::string& out, std::string& error, uint64_t limit,
+                   const std::string& kind);
+// A file of the program's own making (its page, its manual, an export read back to be sent),
+// within host::kOwnFileLimit.
 bool readWholeFile(const std::string& path, std::string& out, std::string& error);
 bool writeFileAtomic(const std::string& path, const std::string& bytes, std::string& error);
 // A temporary path for writers that need a file name (libraries that write files themselves):

@@ -110,7 +110,8 @@ int serveCommand(const ServeOptions& o, std::ostream& out, std::ostream& err) {
     serve::SessionWorker worker;
     std::string error;
     std::vector<std::string> warnings;
-    const bool started = worker.start({o.drawing, o.home.empty() ? defaultHome() : o.home, o.macro}, error, warnings);
+    const bool started =
+        worker.start({o.drawing, o.home.empty() ? defaultHome() : o.home, o.macro, o.maxFaces}, error, warnings);
     for (const auto& w : warnings) err << "qelvane: " << w << "\n";
     if (!started) return err << "qelvane: " << error << "\n", exitBadInput;
 

@@ -1,6 +1,7 @@
 // `qelvane serve`: the macro session in a web page, served on the loopback address.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -12,6 +13,7 @@ struct ServeOptions {
     std::string macro;    // the macro library; empty: the default
     int port = 0;         // 0: a free port
     bool open = false;    // open the address with xdg-open
+    uint64_t maxFaces = 0;  // the most faces one sweep may add; 0: host::defaultFaceBudget()
 };
 
 // Serves until SIGINT or SIGTERM; gives the exit status. The address with its token is

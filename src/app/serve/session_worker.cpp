@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +41,7 @@ SessionWorker::~SessionWorker() { stop(); }
 
 bool SessionWorker::start(const SessionFiles& files, std::string& error, std::vector<std::string>& warnings) {
     host_.setHome(files.home);
+    if (files.maxFaces > 0) host_.faceBudget = files.maxFaces;
     if (!files.drawing.empty()) {
         std::string ext = std::filesystem::path(files.drawing).extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -129,15 +133,44 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
         // Once the command commits, its answer waits for the next publication, which may
         // come from a modal its action opened (a serve loop inside this one).
         bool committed = false;
+        size_t settleAt = 0;
+        const uint64_t publishesBefore = publishes_;
         std::function<void()> outer = std::move(session_->commit);
         session_->commit = [&] {
             if (committed) return;
             committed = true;
+            settleAt = settling_.size();
             settling_.push_back(std::move(job.reply));
         };
-        Reply r = job.command(*session_);
+        Reply r;
+        std::string failure;
+        // A command that fails (out of memory, anything thrown) fails its request alone: the
+        // session, its drawing and the server go on.
+        try {
+            r = job.command(*session_);
+        } catch (const std::bad_alloc&) {
+            failure = "out of memory; the request failed and the session goes on";
+        } catch (const std::exception& e) {
+            failure = std::string("the request failed (") + e.what() + "); the session goes on";
+        }
         session_->commit = std::move(outer);
         session_->noteEnd();
+        if (!failure.empty()) {
+            r = Reply::error(500, failure);
+            session_->host.menu().error = failure;
+            if (committed) {
+                // Not answered yet (no publication since it committed): it is answered with the
+                // failure once the session waits for the page again.
+                std::optional<std::promise<Reply>> unanswered;
+                if (publishes_ == publishesBefore && settleAt < settling_.size()) {
+                    unanswered = std::move(settling_[settleAt]);
+                    settling_.erase(settling_.begin() + static_cast<std::ptrdiff_t>(settleAt));
+                }
+                publish();
+                if (unanswered) unanswered->set_value(r);
+                continue;
+            }
+        }
         if (!committed && r.settle) {
             settling_.push_back(std::move(job.reply));
         } else if (!committed) {
@@ -156,18 +189,23 @@ void SessionWorker::publish() {
     Session& s = *session_;
     host::Host& h = s.host;
     std::shared_ptr<const std::string> plan, faces;
-    if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_ ||
-        h.history.revision() != planRevision_) {
-        planRevision_ = h.history.revision();
-        plan = std::make_shared<const std::string>(planJson(s));
-        planCalls_ = s.calls;
-        planCount_ = h.drawing().count();
-        planHighlights_ = s.highlighted;
-    }
-    if (h.added.size() != facesAdded_ || h.drawing().count() != facesCount_) {
-        faces = std::make_shared<const std::string>(faceBuffer(madeFaces(h)));
-        facesAdded_ = h.added.size();
-        facesCount_ = h.drawing().count();
+    // A plan or face list too large to build leaves the last one shown and says so.
+    try {
+        if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_ ||
+            h.history.revision() != planRevision_) {
+            planRevision_ = h.history.revision();
+            plan = std::make_shared<const std::string>(planJson(s));
+            planCalls_ = s.calls;
+            planCount_ = h.drawing().count();
+            planHighlights_ = s.highlighted;
+        }
+        if (h.added.size() != facesAdded_ || h.drawing().count() != facesCount_) {
+            faces = std::make_shared<const std::string>(faceBuffer(madeFaces(h)));
+            facesAdded_ = h.added.size();
+            facesCount_ = h.drawing().count();
+        }
+    } catch (const std::exception&) {
+        h.menu().error = "out of memory: the page shows the drawing as it was before";
     }
     Pictures pictures = windowPictures(s);
     std::lock_guard lock(mutex_);

@@ -33,6 +33,7 @@ struct SessionFiles {
     std::string drawing;  // .json or .dxf; empty: an empty drawing
     std::string home;     // the host's folders
     std::string macro;    // the macro library; empty: the default
+    uint64_t maxFaces = 0;  // the most faces one sweep may add; 0: the host's default
 };
 
 class SessionWorker {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/echo_text.h"
 #include "app/session/key_names.h"
 
 namespace app {
@@ -142,7 +143,7 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
                                         "(Enter, Tab, Esc, Backspace, Delete, Left, Right, Up, Down, Home, "
                                         "End, F1 … F12)");
             } else {
-                return fail(lineNo, "expected set, click, press or end inside a block, not `" + word + "`");
+                return fail(lineNo, "expected set, click, press or end inside a block, not `" + echoed(word) + "`");
             }
             dialog->actions.push_back(act);
             continue;
@@ -157,7 +158,7 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
             std::string name, state;
             splitWord(rest, name, state);
             const auto code = keyCodeByName(name);
-            if (!code) return fail(lineNo, "expected a key F1…F9, F0, S1…S9, S0 or a key code, not `" + rest + "`");
+            if (!code) return fail(lineNo, "expected a key F1…F9, F0, S1…S9, S0 or a key code, not `" + echoed(rest) + "`");
             s.key = *code;
             if (!state.empty()) {
                 const auto slot = slotByName(name);
@@ -226,9 +227,9 @@ bool parseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
                     return fail(lineNo, "the text of `expect` must be one double-quoted string");
             }
         } else if (word == "end" || word == "set" || word == "click" || word == "press") {
-            return fail(lineNo, "`" + word + "` outside a dialog block");
+            return fail(lineNo, "`" + echoed(word) + "` outside a dialog block");
         } else {
-            return fail(lineNo, "unknown command `" + word + "`");
+            return fail(lineNo, "unknown command `" + echoed(word) + "`");
         }
         out.push_back(s);
         if (s.kind == ScriptLine::Dialog || s.kind == ScriptLine::Window) dialog = &out.back();

@@ -164,7 +164,7 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
     std::string line;
     while (session.running()) {
         out << menuText(h.menu(), hints) << std::flush;
-        if (!std::getline(in, line)) break;
+        if (!platform::readTerminalLine(in, line)) break;
         line = trimmed(line);
         if (line.empty()) continue;
         host::setCurrent(&h);

@@ -23,8 +23,8 @@ LineTyp MovedSegment(const point& a, const point& b, double offset, bool visible
 
 }  // namespace
 
-void JoinOffsetLines(std::vector<LineTyp>& lines, bool closed) {
-    if (lines.empty()) return;
+bool JoinOffsetLines(std::vector<LineTyp>& lines, bool closed) {
+    if (lines.empty()) return true;
     const LineTyp first = lines.front();  // the wrap of a closed chain meets the untrimmed first
     size_t i = 0;
     while (closed ? i < lines.size() : i + 1 < lines.size()) {
@@ -45,12 +45,13 @@ void JoinOffsetLines(std::vector<LineTyp>& lines, bool closed) {
             if (lines.size() < 2) break;  // no corner is left to trim
             continue;
         } else if (!intr_linlin(l1.pt1, l1.pt2, l2.pt1, l2.pt2, x, false)) {
-            return;
+            return false;
         }
         lines[i].pt2 = x;
         lines[j].pt1 = x;
         ++i;
     }
+    return true;
 }
 
 void OffsetOutline(const std::vector<tProfileArrayItem>& items, int count, double offset, bool closed,
@@ -81,10 +82,11 @@ void OffsetTracedPath() {
     const std::vector<TracePntsTyp>& picks = *s.tracePicks;
     std::vector<Point2D>& out = *s.tracePnts;
     out.clear();
+    s.traceOffsetPicks = 0;
+    s.traceOffsetCut = false;
     if (picks.empty()) return;
-    bool anyOffset = false;
-    for (const TracePntsTyp& t : picks) anyOffset = anyOffset || !RealEqual(t.ofs, 0);
-    if (picks.size() < 2 || !anyOffset) {
+    for (const TracePntsTyp& t : picks) s.traceOffsetPicks += !RealEqual(t.ofs, 0);
+    if (picks.size() < 2 || s.traceOffsetPicks == 0) {
         // A pick on the one before it (a double click) adds no segment.
         for (const TracePntsTyp& t : picks)
             if (out.empty() || !Point2DEqual(out.back(), Point2DToPoint(t.pnt))) out.push_back(t.pnt);
@@ -107,7 +109,43 @@ void OffsetTracedPath() {
         out.push_back(PointToPoint2D(segs[0].pt2));
         return;
     }
-    JoinOffsetLines(segs, s.traceClosed != 0);
+    s.traceOffsetCut = !JoinOffsetLines(segs, s.traceClosed != 0);
     for (const LineTyp& l : segs) out.push_back(PointToPoint2D(l.pt1));
     if (s.traceClosed == 0 && !segs.empty()) out.push_back(PointToPoint2D(segs.back().pt2));
+}
+
+bool ExtendTracedPath() {
+    MacroState& s = ms();
+    const std::vector<TracePntsTyp>& picks = *s.tracePicks;
+    std::vector<Point2D>& out = *s.tracePnts;
+    const size_t n = picks.size();
+    if (n < 3 || s.traceClosed != 0 || s.traceOffsetCut) return false;
+    const point a = Point2DToPoint(picks[n - 2].pnt), b = Point2DToPoint(picks[n - 1].pnt);
+    if (PointsEqual2D(a, b) || PointsEqual2D(b, Point2DToPoint(picks[0].pnt))) return false;
+    const int32_t offsets = s.traceOffsetPicks + !RealEqual(picks[n - 1].ofs, 0);
+    if (offsets == 0) {  // no offset anywhere: the path is the picks
+        out.push_back(picks[n - 1].pnt);
+        return true;
+    }
+    // The first offset changes every segment.
+    if (s.traceOffsetPicks == 0 || out.size() < 2) return false;
+    s.traceOffsetPicks = offsets;
+    // The path so far ends with the last joined line: its trimmed start and its own end. The
+    // join of that line and the new segment is the one step a rebuild would add.
+    const point p1 = Point2DToPoint(out[out.size() - 2]), p2 = Point2DToPoint(out.back());
+    const LineTyp next = MovedSegment(a, b, picks[n - 2].ofs, true);
+    const double a1 = angle(p1, p2), a2 = angle(next.pt1, next.pt2);
+    point x{};
+    if (RealEqual(a1, a2)) {
+        meanpnt(p2, next.pt1, x);
+    } else if (RealEqual(std::fabs(a1 - a2), std::numbers::pi)) {
+        out.back() = PointToPoint2D(next.pt2);  // the new segment runs back along the last line
+        return true;
+    } else if (!intr_linlin(p1, p2, next.pt1, next.pt2, x, false)) {
+        s.traceOffsetCut = true;
+        x = next.pt1;
+    }
+    out.back() = PointToPoint2D(x);
+    out.push_back(PointToPoint2D(next.pt2));
+    return true;
 }

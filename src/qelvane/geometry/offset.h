@@ -17,8 +17,9 @@ struct LineTyp {
 point OffsetVector(const point& a, const point& b, double offset);
 
 // Trims or extends consecutive lines to their common points, in place; lines that run back
-// along the one before are merged into it.
-void JoinOffsetLines(std::vector<LineTyp>& lines, bool closed);
+// along the one before are merged into it. False when it stopped at two lines without a
+// common point (those from there on keep their ends).
+bool JoinOffsetLines(std::vector<LineTyp>& lines, bool closed);
 
 // The offset copy of the first count items (see OffsetVector for the side).
 void OffsetOutline(const std::vector<tProfileArrayItem>& items, int count, double offset, bool closed,
@@ -27,3 +28,9 @@ void OffsetOutline(const std::vector<tProfileArrayItem>& items, int count, doubl
 // Recomputes ms().tracePnts from ms().tracePicks and ms().traceClosed; may set traceClosed
 // to 1 when the last pick returns to the first.
 void OffsetTracedPath();
+
+// After a pick was appended to an open trace: extends ms().tracePnts to what OffsetTracedPath
+// would give, from its last two points and the new segment alone, so tracing stays linear in
+// the number of picks. False, changing nothing, when the path must be rebuilt whole (a closed
+// trace, the first offset, a trimming that stopped short).
+bool ExtendTracedPath();

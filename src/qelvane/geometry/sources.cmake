@@ -9,4 +9,5 @@ list(APPEND QELVANE_MACRO_SOURCES
   geometry/process_profile.cpp
   geometry/path.cpp
   geometry/pln_util.cpp
+  geometry/sweep_size.cpp
 )

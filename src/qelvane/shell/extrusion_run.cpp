@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "geometry/do_extrusion.h"
@@ -10,6 +11,7 @@
 #include "geometry/path.h"
 #include "geometry/process_profile.h"
 #include "geometry/sweep_frames.h"
+#include "geometry/sweep_size.h"
 #include "host/dcal.h"
 #include "host/settings_records.h"
 #include "platform/dialogs.h"
@@ -122,10 +124,13 @@ void RunExtrusion() {
         BuildProfileOutlines(true);
         if (s.shellThickness < -1e-12)
             for (tProfileArray& outline : *s.profileArrays) ReverseOutline(outline.points);
-        if (profileTooSmall()) {
-            // Swept, its close points would merge into another shape: nothing is made.
-            error(kTooSmall);
-            beep();
+        // A profile whose close points would merge into another shape, or a sweep larger than
+        // the host allows, is refused before anything is made.
+        const std::string refusal = profileTooSmall() ? std::string(kTooSmall)
+                                    : SweepBudgetRefusal(CountSweep(paths, *s.profileArrays), host_face_budget());
+        if (!refusal.empty()) {
+            error(refusal);
+            stopBeep();
         } else {
             stopgroup();
             for (const EntPntArr& path : paths) {

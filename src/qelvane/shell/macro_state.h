@@ -96,6 +96,8 @@ struct MacroState {
     std::vector<entity>* pathEntities;
     std::vector<TracePntsTyp>* tracePicks;  // created at start-up, freed at finish
     std::vector<Point2D>* tracePnts;        // the traced path after offsets
+    int32_t traceOffsetPicks;  // picks with an offset other than 0 when tracePnts was last built
+    bool traceOffsetCut;       // its trimming then stopped at two lines without a common point
     bool offsetAll;
     uint8_t traceZMode;      // 0 Z base, 1 Z height, 2 Z-User 1, 3 Z-User 2, 4 traceZ
     double traceZ;

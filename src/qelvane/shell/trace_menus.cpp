@@ -34,6 +34,47 @@ bool samePick(const Point2D& a, const Point2D& b) {
     return std::fabs(a.x - b.x) < 0.00001 && std::fabs(a.y - b.y) < 0.00001;
 }
 
+// The line the traced lines are drawn with: the pick lines plain, the offset path dashed.
+entity traceLine(bool offsetPath) {
+    entity line{};
+    ent_init(line, entLin);
+    line.ltype = 1;
+    if (offsetPath) {
+        line.ltype = 3;
+        line.spacing = 12 * pixsize();
+    }
+    return line;
+}
+
+// A pick appended to an open trace whose offset path is either absent or already shown: only
+// what changes is drawn — the new pick line, and the offset path's last line erased and its
+// new end drawn — so each pick costs the same however long the trace. False, changing
+// nothing, when the whole trace is to be erased and drawn again instead.
+bool traceExtended(const TracePntsTyp& pick) {
+    MacroState& s = ms();
+    auto& p = picks();
+    auto& q = *s.tracePnts;
+    if (p.size() < 2 || s.traceClosed != 0) return false;
+    const bool lastHasOffset = !nearZero(p.back().ofs);
+    const bool offsetShown = s.traceOffsetPicks - lastHasOffset > 0;  // the drawing's rule: all but the last
+    if (!offsetShown && (s.traceOffsetPicks > 0 || !nearZero(pick.ofs))) return false;
+    const size_t from = q.size() >= 2 ? q.size() - 2 : 0;
+    const Point2D lastStart = q.size() >= 2 ? q[from] : Point2D{}, lastEnd = q.empty() ? Point2D{} : q.back();
+    p.push_back(pick);
+    if (!ExtendTracedPath()) {
+        p.pop_back();
+        return false;
+    }
+    entity line = traceLine(false);
+    if (offsetShown) drawSegment(line, lastStart, lastEnd, 0);
+    drawSegment(line, p[p.size() - 2].pnt, p.back().pnt, 1);
+    if (offsetShown) {
+        line = traceLine(true);
+        for (size_t i = from; i + 1 < q.size(); ++i) drawSegment(line, q[i], q[i + 1], 1);
+    }
+    return true;
+}
+
 // A picked point. The same point again (a second click, a double click) would make a
 // segment of no length: it is dropped with a beep. A click on the first pick closes a trace
 // of three picks or more; with fewer it could only double back, and is dropped the same way.
@@ -51,6 +92,7 @@ void tracePoint(const point& pt) {
         }
         return;
     }
+    if (traceExtended(TracePntsTyp{q, s.traceOffset})) return;
     EraseTrace();
     p.push_back(TracePntsTyp{q, s.traceOffset});
     OffsetTracedPath();

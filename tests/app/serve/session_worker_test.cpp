@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <new>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +168,25 @@ TEST(SessionWorker, UndoRedoSaveAndRecovery) {
     std::ifstream original(drawing);
     EXPECT_EQ(json::parse(original)["entities"].size(), 3u) << "the opened file is never written without a save";
     fs::remove_all(dir);
+}
+
+// A request that runs out of memory (or throws anything) fails alone: before it acts and after
+// it has committed, the server answers it with the reason and the session takes the next one.
+TEST(SessionWorker, AFailingRequestLeavesTheSessionAlive) {
+    Started s;
+    s.state();
+    const Reply early = s.worker.submit([](Session&) -> Reply { throw std::bad_alloc(); });
+    EXPECT_EQ(early.status, 500);
+    EXPECT_NE(early.body.find("out of memory"), std::string::npos) << early.body;
+    const Reply late = s.worker.submit([](Session& session) -> Reply {
+        session.commit();
+        throw std::runtime_error("a broken step");
+    });
+    EXPECT_EQ(late.status, 500);
+    EXPECT_NE(late.body.find("a broken step"), std::string::npos) << late.body;
+    const json after = answer(app::serve::postInput(s.worker, R"({"key":"F1"})"));
+    EXPECT_EQ(after["busy"], false);
+    EXPECT_NE(after["menu"]["title"], nullptr);
 }
 
 }  // namespace
