@@ -7,6 +7,7 @@
 
 #include "geometry/sweep_frames.h"
 #include "geometry/sweep_path.h"
+#include "geometry/sweep_stations.h"
 #include "geometry/twist_enlarge.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
@@ -69,10 +70,11 @@ OutlineSides sidesOf(const tProfileArray& outline) {
     return s;
 }
 
-void countVerticalsOnly(const SweepPath& path, const std::vector<OutlineSides>& sides, SweepSize& size) {
-    const int n = static_cast<int>(path.stations.size());
+void countVerticalsOnly(const SweepPath& path, const SweepStations& st, const std::vector<OutlineSides>& sides,
+                        SweepSize& size) {
+    const int n = st.count();
     double posts = 0;
-    for (int i = 0; i < n; ++i) posts += (i < n - 1 || !path.closed) && SegmentVisible(path, std::min(i, n - 2));
+    for (int i = 0; i < n; ++i) posts += (i < n - 1 || !path.closed) && SegmentVisible(path, st, std::min(i, n - 2));
     const double bands = postLevels(path) - 1;
     // Enlarged posts may bend their faces.
     const double perQuad = bands > 1 || ms().enlStart != ms().enlEnd ? 2 : 1;
@@ -86,19 +88,20 @@ void countVerticalsOnly(const SweepPath& path, const std::vector<OutlineSides>& 
 void countPath(const EntPntArr& record, const std::vector<OutlineSides>& sides, SweepSize& size) {
     const MacroState& m = ms();
     SweepPath path;
-    if (!PreparePath(record, m.zFlags, path)) return;
-    if (path.flags == zVerticals) return countVerticalsOnly(path, sides, size);
-    const int n = static_cast<int>(path.stations.size());
+    if (!PreparePath(record, m.zFlags, path, m.zPathMode)) return;
+    const SweepStations st = StationsOf(path);
+    if (path.flags == zVerticals) return countVerticalsOnly(path, st, sides, size);
+    const int n = st.count();
     const double division = twistDivision(path);
     const bool divided = division > 0 && std::isfinite(division);
     // Segments once divided (each visible segment in twist pieces), posts and cap places.
     double segments = 0, posts = 0, capPlaces = 0;
     for (int i = 0; i + 1 < n; ++i) {
-        if (!SegmentVisible(path, i)) continue;
-        const double length = path.along[i + 1] - path.along[i];
+        if (!SegmentVisible(path, st, i)) continue;
+        const double length = st.along[i + 1] - st.along[i];
         segments += divided ? twistPieces(length / division) : 1;
-        posts += PostAtStart(path, i) + PostAtEnd(path, i);
-        capPlaces += !JoinsPrevious(path, i) + !JoinsNext(path, i);
+        posts += PostAtStart(path, st, i) + PostAtEnd(path, st, i);
+        capPlaces += !JoinsPrevious(path, st, i) + !JoinsNext(path, st, i);
     }
     if (path.closed) capPlaces += 2;  // a seam whose end sections differ is capped
     const double own = static_cast<double>(n - 1);
