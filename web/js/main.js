@@ -20,7 +20,8 @@ let facesVersion = -1;
 let faces = null;
 let working = false;
 let view = null;
-let lastBeeps = 0;
+let lastBeeps = null;
+let lastDocuments = null;
 
 const plan = new PlanView($('plan'), {
   pick: (p) => send({ point: p }),
@@ -32,6 +33,46 @@ const windows = new Windows($('modal-layer'), $('windows'), {
   message: (button) => send({ button }, 'api/message'),
   file: (path) => send({ path }, 'api/file'),
 });
+
+// The system beep: a short tone (where the browser lets the page play sound) and a flash.
+let audio = null;
+function beep() {
+  try {
+    audio = audio || new AudioContext();
+    const tone = audio.createOscillator();
+    const gain = audio.createGain();
+    gain.gain.value = 0.08;
+    tone.frequency.value = 880;
+    tone.connect(gain).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.08);
+  } catch (err) { /* no sound here: the flash still shows it */ }
+  const focused = document.activeElement;
+  if (focused && focused.closest && focused.closest('.window')) {
+    focused.classList.remove('flash');
+    void focused.offsetWidth;
+    focused.classList.add('flash');
+  }
+}
+
+// A document the macro opened (View Help: the manual) in a tab of its own. Where the
+// browser holds the tab back, the notice line offers it as a link.
+const DOCUMENT_TYPES = { pdf: 'application/pdf', txt: 'text/plain', md: 'text/plain' };
+async function openDocument(n, name) {
+  try {
+    const bytes = await getBytes(`api/document?n=${n}`);
+    const ext = (/\.([^.]+)$/.exec(name || '') || [])[1] || '';
+    const url = URL.createObjectURL(new Blob([bytes], { type: DOCUMENT_TYPES[ext.toLowerCase()] || 'application/octet-stream' }));
+    if (window.open(url, '_blank')) return;
+    const link = document.createElement('a');
+    link.href = url;
+    link.target = '_blank';
+    link.textContent = `Open ${name}`;
+    $('notice').replaceChildren(link);
+  } catch (err) {
+    notice(`${name || 'The document'} could not be opened: ${err.message}`);
+  }
+}
 
 function notice(text) {
   $('notice').textContent = text || '';
@@ -125,7 +166,18 @@ function focusEntry() {
     entry.focus();
 }
 
+// Answers being drawn (the plan and faces they bring are fetched before it counts as shown).
+let showing = 0;
 async function show(s) {
+  showing += 1;
+  try {
+    await showState(s);
+  } finally {
+    showing -= 1;
+  }
+}
+
+async function showState(s) {
   if (s.busy) return;
   // Answers can come back out of order (the state fetched after a refused call may arrive
   // after a newer answer): an older state never replaces a newer one.
@@ -142,11 +194,14 @@ async function show(s) {
   $('restart').hidden = s.running;
   $('plan-pane').classList.toggle('busy', working);
   if (s.beeps !== lastBeeps) {
+    if (lastBeeps !== null && s.beeps > lastBeeps) beep();
     lastBeeps = s.beeps;
     $('error-line').classList.remove('flash');
     void $('error-line').offsetWidth;
     $('error-line').classList.add('flash');
   }
+  if (lastDocuments !== null && s.documents > lastDocuments) openDocument(s.documents, s.document);
+  lastDocuments = s.documents;
   await Promise.all([loadPlan(s), loadFaces(s)]);
   showStatus();
   focusEntry();
@@ -231,7 +286,8 @@ window.qelvane = {
   state: () => state,
   scene: () => (view ? view.counts() : null),
   toScreen: (x, y) => plan.toScreen(x, y),
-  idle: () => !working && callsPending() === 0,
+  sketch: () => plan.sketch || [],
+  idle: () => !working && callsPending() === 0 && showing === 0,
 };
 
 async function start() {

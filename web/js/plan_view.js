@@ -1,13 +1,15 @@
 // The plan view: the drawing from above with pan (drag, or the middle button) and zoom
 // (wheel, about the cursor), the drawing's axes and a scale bar, the faces the macro made,
-// the entities it highlights, its rubber band, and picking: at a point request the cursor
+// the entities it highlights, the lines it draws on the display only (a traced path and
+// its dashed offset), its rubber band, and picking: at a point request the cursor
 // snaps to the nearest end point or centre, else to the nearest entity, within a few pixels.
 
 const SNAP_END = 9;      // pixels: end points and vertices win within this reach
 const SNAP_CURVE = 7;    // pixels: else the nearest point on an entity
 const DRAG_START = 4;    // pixels a press moves before it pans instead of picking
 const PATH_SEGMENTS = 4096;  // segments in one path of the faces' outlines
-const REST_MS = 180;     // the view rests this long after a pan or zoom before faces are drawn
+const REST_MS = 180;
+const MIN_FIT_EXTENT = 384;  // drawing units (a foot) a fit shows at the least     // the view rests this long after a pan or zoom before faces are drawn
 
 function segmentNearest(ax, ay, bx, by, px, py) {
   const dx = bx - ax, dy = by - ay;
@@ -54,6 +56,7 @@ export class PlanView {
         }
       return { ...e, box: [x0, y0, x1, y1] };
     });
+    this.sketch = plan.sketch || [];
     this.planBounds = plan.bounds;
     this.dataStamp = (this.dataStamp || 0) + 1;
     if (!this.fitted) this.fit();
@@ -74,7 +77,7 @@ export class PlanView {
       return path;
     };
     for (let f = 0; f < first.length; ++f) {
-      const end = f + 1 < first.length ? first[f + 1] : buffer.vertices;
+      const end = f + 1 < first.length ? first[f + 1] : buffer.faceVertices;
       const q = next(outlines, end - first[f]);
       q.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
       for (let v = first[f] + 1; v < end; ++v) q.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
@@ -125,13 +128,18 @@ export class PlanView {
     return b;
   }
 
+  // The whole drawing in the view. A drawing that is one point, or nothing, is shown with
+  // a foot or more round it, so the readout, the scale bar and the next pick stay usable.
   fit() {
-    const b = this.bounds();
+    const known = this.bounds();
+    const b = known || [0, 0, 0, 0];
     const w = this.canvas.clientWidth, h = this.canvas.clientHeight;
-    if (!b || w === 0 || h === 0) return;
-    this.fitted = true;
+    if (w === 0 || h === 0) return;
+    // An empty view is fitted again once there is something to fit.
+    this.fitted = !!known;
     const bw = Math.max(b[2] - b[0], 1e-6), bh = Math.max(b[3] - b[1], 1e-6);
-    this.scale = Math.min((w - 60) / bw, (h - 60) / bh);
+    const inner = (size) => Math.max(size - 60, 20);
+    this.scale = Math.min(inner(w) / bw, inner(h) / bh, inner(Math.min(w, h)) / MIN_FIT_EXTENT);
     if (!(this.scale > 0) || !Number.isFinite(this.scale)) this.scale = 1;
     this.cx = (b[0] + b[2]) / 2;
     this.cy = (b[1] + b[3]) / 2;
@@ -320,6 +328,9 @@ export class PlanView {
       for (const e of this.entities)
         if (e.highlight) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
         else this.strokeEntity(ctx, e, '#222', 1.1 * px, []);
+      // What the macro drew on the display only: the traced path, its offset path dashed.
+      for (const line of this.sketch || [])
+        this.strokeEntity(ctx, line, '#b8336a', (line.dashed ? 1.4 : 1.8) * px, line.dashed ? [8 * px, 5 * px] : []);
     });
     this.drawScaleBar(ctx, h);
   }

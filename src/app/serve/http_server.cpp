@@ -94,6 +94,9 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
     server.Get(R"(/api/download/([a-z]+))", [&worker, &config](const httplib::Request& req, httplib::Response& res) {
         send(res, getDownload(worker, req.matches[1], config.tempDir, config.baseName));
     });
+    server.Get("/api/document", [&worker](const httplib::Request& req, httplib::Response& res) {
+        send(res, getDocument(worker, req.get_param_value("n")));
+    });
     server.Post("/api/input", [&worker](const httplib::Request& req, httplib::Response& res) {
         send(res, postInput(worker, req.body));
     });

@@ -22,6 +22,15 @@ namespace app::serve {
 
 using AddressKey = std::pair<int32_t, int32_t>;
 
+// A line the macro drew on the display without adding it to the drawing (the traced path
+// and its offset): its plan outline and whether it is drawn dashed.
+struct SketchLine {
+    std::vector<std::vector<Point2D>> lines;
+    bool dashed = false;
+};
+// The same outline (line types aside).
+bool sameSketchLine(const SketchLine& a, const SketchLine& b);
+
 class Session : public host::HostListener, public platform::PlatformListener {
 public:
     Session(host::Host& h, MainFunction main, BrowserOperator::Serve serve);
@@ -48,7 +57,13 @@ public:
     uint64_t beeps = 0;
     std::set<AddressKey> highlighted;    // drawn highlighted and not redrawn since
     point rubberOrigin{};
+    // Drawn and not yet erased, in drawing order; sketchChanges counts what changed it.
+    std::vector<SketchLine> sketch;
+    uint64_t sketchChanges = 0;
     std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
+    // Documents the macro asked to open (the manual), first first: the page opens each in a
+    // tab of its own and fetches the nth (from 1).
+    std::vector<std::string> opened;
 
     // A command calls this once it has checked its request and is about to act: from then
     // on its answer is the state whenever the session next waits for the page, even when
@@ -63,9 +78,11 @@ public:
     void beep(unsigned sound) override;
     void formShown(platform::Form& form) override;
     void formClosed(platform::Form& form) override;
+    void shellOpen(const std::string& path) override { opened.push_back(path); }
 
 private:
     void newMacroSession();
+    void drawSketch(const entity& e, int32_t mode);
     bool endWritten_ = false;
 };
 

@@ -320,6 +320,25 @@ Reply getDownload(SessionWorker& w, const std::string& what, const std::string& 
     });
 }
 
+Reply getDocument(SessionWorker& w, const std::string& n) {
+    if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+        return Reply::error(400, "\"n\" must be the number of a document the macro opened");
+    const size_t index = std::stoul(n);
+    return w.submit([index](Session& s) {
+        const auto& opened = s.opened;
+        if (index == 0 || index > opened.size()) return Reply::error(404, "the macro has opened no such document");
+        const std::filesystem::path path = opened[index - 1];
+        Reply r;
+        std::string error;
+        if (!readWholeFile(path.string(), r.body, error)) return Reply::error(404, error);
+        std::string ext = path.extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        r.contentType = ext == ".pdf" ? "application/pdf" : ext == ".txt" || ext == ".md" ? "text/plain; charset=utf-8"
+                                                                                          : "application/octet-stream";
+        return r;
+    });
+}
+
 Reply getFormat(const std::string& style, const std::string& precision, const std::vector<std::string>& values) {
     auto small = [](const std::string& t, int hi, int& out) {
         if (t.empty() || t.size() > 2 || t.find_first_not_of("0123456789") != std::string::npos) return false;

@@ -140,8 +140,10 @@ void SessionWorker::publish() {
     host::Host& h = s.host;
     ++publishes_;
     std::shared_ptr<const std::string> plan, faces;
-    if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_) {
+    if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_ ||
+        s.sketchChanges != planSketch_) {
         plan = std::make_shared<const std::string>(planJson(s));
+        planSketch_ = s.sketchChanges;
         planCalls_ = s.calls;
         planCount_ = h.drawing().count();
         planHighlights_ = s.highlighted;

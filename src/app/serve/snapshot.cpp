@@ -198,7 +198,10 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
              {{"box", h.rubberBox},
               {"line", h.rubberLine},
               {"origin", {s.rubberOrigin.x, s.rubberOrigin.y, s.rubberOrigin.z}}}},
-            {"beeps", s.beeps}};
+            {"beeps", s.beeps},
+            {"documents", s.opened.size()},
+            {"document", s.opened.empty() ? OJson(nullptr)
+                                               : OJson(std::filesystem::path(s.opened.back()).filename().string())}};
 }
 
 std::string planJson(Session& s) {
@@ -223,7 +226,17 @@ std::string planJson(Session& s) {
         if (s.highlighted.count({e.addr.page, e.addr.ofs})) j["highlight"] = true;
         entities.push_back(std::move(j));
     }
-    OJson doc = {{"entities", entities}, {"bounds", nullptr}};
+    OJson sketch = OJson::array();
+    for (const SketchLine& line : s.sketch) {
+        OJson lines = OJson::array();
+        for (const auto& piece : line.lines) {
+            std::vector<double> flat;
+            for (const Point2D& p : piece) flat.insert(flat.end(), {p.x, p.y});
+            lines.push_back(std::move(flat));
+        }
+        sketch.push_back({{"lines", std::move(lines)}, {"dashed", line.dashed}});
+    }
+    OJson doc = {{"entities", entities}, {"sketch", sketch}, {"bounds", nullptr}};
     if (x0 <= x1) doc["bounds"] = {x0, y0, x1, y1};
     return doc.dump(-1, ' ', false, OJson::error_handler_t::replace);
 }
