@@ -138,8 +138,8 @@ test('an edit box refuses letters with a beep and turns red when left with unrea
 
   // Text the box cannot read: left with Tab, it turns the error colour, white on red.
   for (let i = 0; i < before.value.length; ++i) await key(page, 'Backspace');
-  for (const ch of '--') await key(page, ch);
-  assert.equal(await edit.inputValue(), '--');
+  for (const ch of '..') await key(page, ch);
+  assert.equal(await edit.inputValue(), '..');
   await key(page, 'Tab');
   const bad = await model();
   assert.equal(bad.color, '#ff0000', 'the model holds the error colour');
