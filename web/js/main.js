@@ -269,6 +269,14 @@ document.addEventListener('keydown', (e) => {
 document.addEventListener('pointerup', () => setTimeout(focusEntry, 0));
 $('plan-fit').addEventListener('click', () => plan.fit());
 $('view-fit').addEventListener('click', () => view && view.fit());
+for (const b of document.querySelectorAll('#view-tools button[data-view]'))
+  b.addEventListener('click', () => view && view.setView(b.dataset.view));
+$('view-ortho').addEventListener('click', () => {
+  if (!view) return;
+  const on = $('view-ortho').getAttribute('aria-pressed') !== 'true';
+  $('view-ortho').setAttribute('aria-pressed', String(on));
+  view.setProjection(on);
+});
 $('finish').addEventListener('click', () => send({ finish: true }));
 $('restart').addEventListener('click', () => send({}, 'api/restart'));
 for (const b of document.querySelectorAll('#downloads button'))

@@ -102,6 +102,10 @@ void Session::display(const host::DisplayEvent& ev) {
 }
 
 void Session::entityAdded(const entity&) {
+    if (calls != lastAddCall_) {
+        lastAddCall_ = calls;
+        lastRunFirst = host.added.size() - 1;
+    }
     if (onAdded) onAdded();
 }
 

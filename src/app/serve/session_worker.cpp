@@ -149,7 +149,7 @@ void SessionWorker::publish() {
         planHighlights_ = s.highlighted;
     }
     if (h.added.size() != facesAdded_ || h.drawing().count() != facesCount_) {
-        faces = std::make_shared<const std::string>(faceBuffer(madeFaces(h)));
+        faces = std::make_shared<const std::string>(sceneBuffer(s));
         facesAdded_ = h.added.size();
         facesCount_ = h.drawing().count();
     }

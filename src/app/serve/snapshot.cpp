@@ -9,7 +9,9 @@
 #include <limits>
 #include <sstream>
 
+#include "app/formats/faces.h"
 #include "app/plan_drawing.h"
+#include "app/serve/face_buffer.h"
 #include "app/serve/form_json.h"
 #include "app/serve/session.h"
 #include "app/session/transcript.h"
@@ -239,6 +241,27 @@ std::string planJson(Session& s) {
     OJson doc = {{"entities", entities}, {"sketch", sketch}, {"bounds", nullptr}};
     if (x0 <= x1) doc["bounds"] = {x0, y0, x1, y1};
     return doc.dump(-1, ' ', false, OJson::error_handler_t::replace);
+}
+
+std::string sceneBuffer(Session& s) {
+    host::Host& h = s.host;
+    host::setCurrent(&h);
+    std::vector<Face> faces;
+    std::vector<std::vector<point>> lines;
+    entity e;
+    for (const lgl_addr& addr : h.drawing().addresses()) {
+        if (h.added.contains(addr) || !h.drawing().get(addr, e)) continue;
+        if (e.enttype == entLn3) lines.push_back({e.line3d.ln3pt1, e.line3d.ln3pt2});
+        else
+            for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
+    }
+    size_t lastFirst = SIZE_MAX, index = 0;
+    h.added.eachAddress([&](const lgl_addr& addr) {
+        if (index++ == s.lastRunFirst) lastFirst = faces.size();
+        if (h.drawing().get(addr, e))
+            for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
+    });
+    return faceBuffer(faces, lastFirst, lines);
 }
 
 }  // namespace app::serve

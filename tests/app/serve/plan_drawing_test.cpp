@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/drawing_file.h"
+#include "app/formats/drawing_file.h"
 #include "app/plan_drawing.h"
-#include "app/render_png.h"
+#include "app/formats/render_png.h"
 #include "host/notation.h"
 
 namespace {

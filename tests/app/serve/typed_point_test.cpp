@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/typed_point.h"
+#include "app/session/typed_point.h"
 #include "host/host.h"
 #include "host/settings_records.h"
 
