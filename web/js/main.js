@@ -293,6 +293,8 @@ for (const b of document.querySelectorAll('#downloads button'))
 window.qelvane = {
   state: () => state,
   scene: () => (view ? view.counts() : null),
+  camera: () => (view ? view.cameraState() : null),
+  project: (x, y, z) => (view ? view.project(x, y, z) : null),
   toScreen: (x, y) => plan.toScreen(x, y),
   sketch: () => plan.sketch || [],
   idle: () => !working && callsPending() === 0 && showing === 0,

@@ -128,6 +128,17 @@ export class View3D {
     };
   }
 
+  // Where the camera stands and looks, and a drawing point's place in the view (pixels
+  // from the top left): for checks.
+  cameraState() {
+    return { position: this.camera.position.toArray(), target: this.controls ? this.controls.target.toArray() : null };
+  }
+
+  project(x, y, z) {
+    const p = new THREE.Vector3(x, y, z).project(this.camera);
+    return [(p.x + 1) / 2 * this.element.clientWidth, (1 - p.y) / 2 * this.element.clientHeight];
+  }
+
   // One of the standard views (top, front, side, iso), fitted.
   setView(name) {
     if (!VIEWS[name]) return;
