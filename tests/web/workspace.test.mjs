@@ -116,6 +116,25 @@ test('tracing shows the traced segments and the dashed offset path', async () =>
   await shot(page, 'trace-cancelled');
 });
 
+test('points typed relative to the last one: @dx,dy and @distance<angle', async () => {
+  await key(page, 'F4');
+  await clickDrawing(page, 500, 200);
+  const entry = page.locator('#entry');
+  for (const text of ['@12.5,0', '@10<90']) {  // 400 along X, then 320 (10") straight up
+    await entry.fill(text);
+    await key(page, 'Enter');
+  }
+  const sketch = await page.evaluate(() => window.qelvane.sketch());
+  // The traced segments (the offset set before still draws its dashed path beside them).
+  assert.deepEqual(sketch.filter((l) => !l.dashed).map((l) => l.lines[0].map(Math.round)),
+    [[500, 200, 900, 200], [900, 200, 900, 520]]);
+  await shot(page, 'typed-relative');
+  await entry.fill('@1<north');
+  await key(page, 'Enter');
+  assert.match(await page.locator('#notice').textContent(), /angle/, 'an unreadable angle is named');
+  await key(page, 'Shift+F8');
+});
+
 test('an edit box refuses letters with a beep and turns red when left with unreadable text', async () => {
   await key(page, 'F1');
   await clickDrawing(page, 700, 0);  // the line as path: the confirm dialog opens

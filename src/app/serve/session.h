@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,6 +58,7 @@ public:
     uint64_t beeps = 0;
     std::set<AddressKey> highlighted;    // drawn highlighted and not redrawn since
     point rubberOrigin{};
+    std::optional<point> lastPoint;      // the last point given at a point request
     // Drawn and not yet erased, in drawing order; sketchChanges counts what changed it.
     std::vector<SketchLine> sketch;
     uint64_t sketchChanges = 0;

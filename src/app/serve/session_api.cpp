@@ -112,12 +112,17 @@ Reply applyInput(Session& s, const Input& in) {
     std::string error;
     bool ok = false;
     switch (in.kind) {
-        case Input::Point: ok = host::answerPoint(h, in.pnt, error); break;
+        case Input::Point:
+            ok = host::answerPoint(h, in.pnt, error);
+            if (ok) s.lastPoint = in.pnt;
+            break;
         case Input::Key: ok = host::answerKey(h, in.key, error); break;
         default:
             if (isPointRequest(h.request().kind)) {
                 point p{};
-                ok = parseTypedPoint(in.text, p, error) && host::answerPoint(h, p, error);
+                ok = parseTypedPoint(in.text, p, error, s.lastPoint ? &*s.lastPoint : nullptr) &&
+                     host::answerPoint(h, p, error);
+                if (ok) s.lastPoint = p;
             } else {
                 ok = host::answerText(h, in.text, error);
             }

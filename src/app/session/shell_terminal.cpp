@@ -2,6 +2,7 @@
 #include "app/session/shell_terminal.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -126,6 +127,7 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
     out << "Type a point (x,y or x,y,z), a key (F1…F0, S1…S0), a value, `help`, `hints`, `windows`, "
            "`finish` or `quit`.\n";
     std::string line;
+    std::optional<point> lastPoint;  // for points typed relative to it
     while (session.running()) {
         out << menuText(h.menu(), hints) << std::flush;
         if (!std::getline(in, line)) break;
@@ -164,7 +166,8 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
             ok = host::answerKey(h, *code, error);
         } else if (h.request().kind == host::RequestKind::Point || h.request().kind == host::RequestKind::PointP) {
             point p{0, 0, 0};
-            ok = parseTypedPoint(line, p, error) && host::answerPoint(h, p, error);
+            ok = parseTypedPoint(line, p, error, lastPoint ? &*lastPoint : nullptr) && host::answerPoint(h, p, error);
+            if (ok) lastPoint = p;
         } else {
             ok = host::answerText(h, line, error);
         }
