@@ -19,7 +19,7 @@ try {
     await settled(page);
   }
   if ((await label('F7')).on) await key(page, 'F7');
-  if (!(await label('S1')).on) await key(page, 'S1');
+  if (!(await label('S1')).on) await key(page, 'Shift+F1');
   await key(page, 'F1');
   await clickDrawing(page, 960, 0);
   await page.waitForFunction(() => window.qelvane.scene().faces > 0, null, { timeout: 120000 });
