@@ -203,6 +203,25 @@ test('View Help opens the manual served by the page in a tab of its own', async 
   assert.deepEqual(page.problems, []);
 });
 
+test('snap modes: the midpoint of the line, and switched off, the nearest point on it', async () => {
+  assert.notEqual((await state(page)).request, 'none', 'the path menu waits for a pick');
+  const plan = await page.locator('#plan').boundingBox();
+  const hover = async (x, y) => {
+    const [px, py] = await page.evaluate(([a, b]) => window.qelvane.toScreen(a, b), [x, y]);
+    await page.mouse.move(plan.x + px, plan.y + py + 3, { steps: 2 });  // 3 pixels below the line
+    await page.waitForTimeout(300);
+    return page.locator('#readout').textContent();
+  };
+  const mid = await page.locator('#plan-tools button[data-snap="mid"]');
+  assert.match(await hover(484, 0), /midpoint/, 'near the middle of the line');
+  await shot(page, 'snap-midpoint');
+  await mid.click();
+  assert.equal(await mid.getAttribute('aria-pressed'), 'false');
+  assert.match(await hover(484, 0), /on entity/, 'with midpoints off, onto the line');
+  await mid.click();
+  assert.match(await hover(484, 0), /midpoint/, 'and on again');
+});
+
 test('Fit on a drawing that is one point shows a usable view', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'qelvane-web-point-'));
   const drawing = join(dir, 'one-point.json');

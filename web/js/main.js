@@ -5,6 +5,7 @@ import { ApiError, callsPending, download, getBytes, getJson, post } from './api
 import { readFaceBuffer } from './face_buffer.js';
 import { Windows } from './forms.js';
 import { PlanView } from './plan_view.js';
+import { SNAP_NAMES } from './snaps.js';
 
 const $ = (id) => document.getElementById(id);
 const entry = $('entry');
@@ -138,7 +139,7 @@ async function showCursor(c) {
       const u = state.units;
       const q = `api/format?style=${u.unitStyle}&precision=${u.precision}&v=${p.x}&v=${p.y}`;
       const r = await getJson(q);
-      $('readout').textContent = `X ${r.texts[0]}   Y ${r.texts[1]}${p.snap ? (p.snap === 'end' ? '   snap point' : '   on entity') : ''}`;
+      $('readout').textContent = `X ${r.texts[0]}   Y ${r.texts[1]}${p.snap ? `   ${SNAP_NAMES[p.snap] || p.snap}` : ''}`;
     }
   } catch (err) {
     $('readout').textContent = '';
@@ -268,6 +269,14 @@ document.addEventListener('keydown', (e) => {
 
 document.addEventListener('pointerup', () => setTimeout(focusEntry, 0));
 $('plan-fit').addEventListener('click', () => plan.fit());
+// The snap modes and the ortho lock, each a switch.
+for (const b of document.querySelectorAll('#plan-tools button[data-snap]'))
+  b.addEventListener('click', () => {
+    const on = b.getAttribute('aria-pressed') !== 'true';
+    b.setAttribute('aria-pressed', String(on));
+    if (b.dataset.snap === 'ortho') plan.orthoLock = on;
+    else plan.setSnapMode(b.dataset.snap, on);
+  });
 $('view-fit').addEventListener('click', () => view && view.fit());
 for (const b of document.querySelectorAll('#view-tools button[data-view]'))
   b.addEventListener('click', () => view && view.setView(b.dataset.view));
