@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/formats/faces.h"
 #include "app/plan_drawing.h"
 #include "host/settings_records.h"
 #include "platform/form.h"
@@ -101,10 +102,11 @@ void Session::display(const host::DisplayEvent& ev) {
     else highlighted.erase(key);
 }
 
-void Session::entityAdded(const entity&) {
+void Session::entityAdded(const entity& e) {
+    // The first addition of a run: the faces so far, less this entity's own.
     if (calls != lastAddCall_) {
         lastAddCall_ = calls;
-        lastRunFirst = host.added.size() - 1;
+        facesBeforeLastRun = countMadeFaces(host) - entityFaces(host, e).size();
     }
     if (onAdded) onAdded();
 }

@@ -62,9 +62,9 @@ public:
     // Drawn and not yet erased, in drawing order; sketchChanges counts what changed it.
     std::vector<SketchLine> sketch;
     uint64_t sketchChanges = 0;
-    // The index in the host's added list of the first entity the last run that added any
-    // added (the faces made last).
-    size_t lastRunFirst = SIZE_MAX;
+    // How many of the macro's faces came before the last run that added any (the faces made
+    // last are the rest); none yet: SIZE_MAX.
+    size_t facesBeforeLastRun = SIZE_MAX;
     std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
     // Documents the macro asked to open (the manual), first first: the page opens each in a
     // tab of its own and fetches the nth (from 1).

@@ -255,12 +255,9 @@ std::string sceneBuffer(Session& s) {
         else
             for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
     }
-    size_t lastFirst = SIZE_MAX, index = 0;
-    h.added.eachAddress([&](const lgl_addr& addr) {
-        if (index++ == s.lastRunFirst) lastFirst = faces.size();
-        if (h.drawing().get(addr, e))
-            for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
-    });
+    const size_t own = faces.size();
+    madeFaceSource(h)([&](const Face& f) { faces.push_back(f); });
+    const size_t lastFirst = s.facesBeforeLastRun == SIZE_MAX ? SIZE_MAX : own + s.facesBeforeLastRun;
     return faceBuffer(faces, lastFirst, lines);
 }
 
