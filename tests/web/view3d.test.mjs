@@ -116,3 +116,13 @@ test('standard views and the orthographic switch', async () => {
   assert.deepEqual(page.problems, []);
   assert.equal((await state(page)).running, true);
 });
+
+test('a second sweep: only its faces are the ones made last', async () => {
+  await clickDrawing(page, 300, 0);  // the line again
+  await page.waitForFunction(() => window.qelvane.scene().faces > 5, null, { timeout: 120000 });
+  await settled(page);
+  const s = await scene();
+  assert.equal(s.faces, 1 + 4 + 4);
+  assert.equal(s.last, 4, 'the first sweep\'s faces are no longer marked');
+  await shot(page, 'second-sweep');
+});
