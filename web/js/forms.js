@@ -23,24 +23,71 @@ function place(e, bounds) {
   Object.assign(e.style, { left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px` });
 }
 
-// The form's outer box kept within the page.
+// Where floating windows may stand: the plan and 3D panes. The function keys, the toolbar
+// and the command line stay free, so a window never takes their clicks.
+export function workArea() {
+  const plan = document.getElementById('plan-pane');
+  const view = document.getElementById('view-pane');
+  if (!plan) return { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+  const a = plan.getBoundingClientRect();
+  const b = view ? view.getBoundingClientRect() : a;
+  return { left: a.left, top: Math.min(a.top, b.top), right: Math.max(a.right, b.right), bottom: Math.max(a.bottom, b.bottom) };
+}
+
+// A window's top left corner moved into the work area; one too big for it keeps its top
+// left corner (and so its caption) inside.
+export function keepInWork(x, y, width, height, area = workArea()) {
+  const left = Math.max(area.left, Math.min(x, area.right - width));
+  const top = Math.max(area.top, Math.min(y, area.bottom - height));
+  return [Math.round(left), Math.round(top)];
+}
+
+// Where the person last put a window of this class, for this browser.
+const PLACE_KEY = 'qelvane.window.';
+function rememberedPlace(className) {
+  try {
+    const p = JSON.parse(localStorage.getItem(PLACE_KEY + className) || 'null');
+    return Array.isArray(p) && p.length === 2 && p.every(Number.isFinite) ? p : null;
+  } catch (err) {
+    return null;
+  }
+}
+function rememberPlace(className, win) {
+  try {
+    localStorage.setItem(PLACE_KEY + className, JSON.stringify([win.offsetLeft, win.offsetTop]));
+  } catch (err) { /* a browser without storage forgets */ }
+}
+
+// The form's outer box: where the person last put it, else where the form model has it,
+// each kept within the work area.
 function placeWindow(e, form) {
   const [left, top, width, height] = form.bounds;
-  const x = Math.max(0, Math.min(left, window.innerWidth - width));
-  const y = Math.max(0, Math.min(top, window.innerHeight - height));
-  Object.assign(e.style, { left: `${x}px`, top: `${y}px`, width: `${width}px`, height: `${height}px` });
+  const area = workArea();
+  const [x, y] = rememberedPlace(form.className) || [left + area.left, top + area.top];
+  const [px, py] = keepInWork(x, y, width, height, area);
+  Object.assign(e.style, { left: `${px}px`, top: `${py}px`, width: `${width}px`, height: `${height}px` });
 }
 
 function signature(controls) {
   return controls.map((c) => `${c.name}:${c.kind}:${(c.items || []).join('|')}[${signature(c.controls)}]`).join(',');
 }
 
-function draggable(win, handle) {
+// Dragging by the caption; the window stays in the work area and its place is remembered
+// by `moved`.
+function draggable(win, handle, moved) {
   handle.addEventListener('pointerdown', (e) => {
-    if (e.target.closest('button')) return;
+    if (e.target.closest('button') || e.button !== 0) return;
     const x = e.clientX - win.offsetLeft, y = e.clientY - win.offsetTop;
-    const move = (m) => { win.style.left = `${m.clientX - x}px`; win.style.top = `${m.clientY - y}px`; };
-    const up = () => { window.removeEventListener('pointermove', move); window.removeEventListener('pointerup', up); };
+    const move = (m) => {
+      const [left, top] = keepInWork(m.clientX - x, m.clientY - y, win.offsetWidth, win.offsetHeight);
+      win.style.left = `${left}px`;
+      win.style.top = `${top}px`;
+    };
+    const up = () => {
+      window.removeEventListener('pointermove', move);
+      window.removeEventListener('pointerup', up);
+      if (moved) moved();
+    };
     window.addEventListener('pointermove', move);
     window.addEventListener('pointerup', up);
   });
@@ -65,7 +112,7 @@ class FormWindow {
     close.tabIndex = -1;
     close.addEventListener('click', () => this.send({ action: 'close' }));
     caption.append(this.title, close);
-    draggable(this.root, caption);
+    draggable(this.root, caption, () => rememberPlace(form.className, this.root));
     this.client = el('div', 'client');
     this.root.append(caption, this.client);
     for (const c of form.controls) this.client.append(this.build(c));
@@ -125,6 +172,7 @@ class FormWindow {
         e.autocomplete = 'off';
         on('change', () => this.commit(e, c.name));
         on('click', () => this.send({ control: c.name, action: 'click' }));
+        if (c.kind === 'Edit') on('beforeinput', (ev) => this.typed(ev, e, c.name));
         break;
       case 'ComboBox':
         e = el('select', 'ctl');
@@ -154,6 +202,23 @@ class FormWindow {
     this.elements.set(c.name.toLowerCase(), e);
     for (const k of c.controls) e.append(this.build(k));
     return e;
+  }
+
+  // A key typed at the end of an edit's text (or over its whole text, when the model has it
+  // selected too) goes to the model as the key itself: the edit's own key check refuses
+  // what cannot belong to its value, with a beep, and the answer shows the model's text.
+  // Typing elsewhere in the text is the browser's, and the text goes over when committed.
+  typed(ev, e, name) {
+    if (e.readOnly || e.value !== e.dataset.model) return;
+    const key = ev.inputType === 'insertText' && ev.data && ev.data.length === 1 ? ev.data
+      : ev.inputType === 'deleteContentBackward' ? 'Backspace' : null;
+    if (!key) return;
+    const n = e.value.length;
+    const atEnd = e.selectionStart === n && e.selectionEnd === n;
+    const whole = n > 0 && e.selectionStart === 0 && e.selectionEnd === n && e.dataset.selected === 'true';
+    if (!atEnd && !whole) return;
+    ev.preventDefault();
+    this.send({ control: name, action: 'key', value: key });
   }
 
   // An edit's text goes to the model when the person leaves it or presses Enter.
@@ -235,6 +300,10 @@ class FormWindow {
         // A text the person is typing is left alone until it is committed.
         if (document.activeElement !== e || e.value === e.dataset.model) e.value = c.value;
         e.dataset.model = c.value;
+        e.dataset.selected = String(!!c.selected);
+        // The model's colours: an edit left with text it cannot read shows its error colour.
+        if (c.color) e.style.backgroundColor = c.color;
+        if (c.fontColor) e.style.color = c.fontColor;
         e.readOnly = !!c.readOnly;
         e.disabled = !c.enabled;
         e.tabIndex = focusable;
@@ -377,10 +446,14 @@ export class Windows {
     }
   }
 
+  // Message boxes and the file chooser stand in the middle of the work area.
   center(win) {
     const r = win.getBoundingClientRect();
-    win.style.left = `${Math.max(0, (window.innerWidth - r.width) / 2)}px`;
-    win.style.top = `${Math.max(0, (window.innerHeight - r.height) / 3)}px`;
+    const a = workArea();
+    const [left, top] = keepInWork((a.left + a.right - r.width) / 2, a.top + (a.bottom - a.top - r.height) / 3,
+      r.width, r.height, a);
+    win.style.left = `${left}px`;
+    win.style.top = `${top}px`;
   }
 
   updateModeless(forms, blocked) {

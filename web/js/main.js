@@ -7,6 +7,7 @@ import {
 import { readFaceBuffer } from './face_buffer.js';
 import { Windows } from './forms.js';
 import { PlanView } from './plan_view.js';
+import { SNAP_NAMES } from './snaps.js';
 
 const $ = (id) => document.getElementById(id);
 const entry = $('entry');
@@ -22,7 +23,8 @@ let facesVersion = -1;
 let faces = null;
 let working = false;
 let view = null;
-let lastBeeps = 0;
+let lastBeeps = null;
+let lastDocuments = null;
 let ended = false;
 
 const plan = new PlanView($('plan'), {
@@ -35,6 +37,46 @@ const windows = new Windows($('modal-layer'), $('windows'), {
   message: (button) => send({ button }, 'api/message'),
   file: (path) => send({ path }, 'api/file'),
 });
+
+// The system beep: a short tone (where the browser lets the page play sound) and a flash.
+let audio = null;
+function beep() {
+  try {
+    audio = audio || new AudioContext();
+    const tone = audio.createOscillator();
+    const gain = audio.createGain();
+    gain.gain.value = 0.08;
+    tone.frequency.value = 880;
+    tone.connect(gain).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.08);
+  } catch (err) { /* no sound here: the flash still shows it */ }
+  const focused = document.activeElement;
+  if (focused && focused.closest && focused.closest('.window')) {
+    focused.classList.remove('flash');
+    void focused.offsetWidth;
+    focused.classList.add('flash');
+  }
+}
+
+// A document the macro opened (View Help: the manual) in a tab of its own. Where the
+// browser holds the tab back, the notice line offers it as a link.
+const DOCUMENT_TYPES = { pdf: 'application/pdf', txt: 'text/plain', md: 'text/plain' };
+async function openDocument(n, name) {
+  try {
+    const bytes = await getBytes(`api/document?n=${n}`);
+    const ext = (/\.([^.]+)$/.exec(name || '') || [])[1] || '';
+    const url = URL.createObjectURL(new Blob([bytes], { type: DOCUMENT_TYPES[ext.toLowerCase()] || 'application/octet-stream' }));
+    if (window.open(url, '_blank')) return;
+    const link = document.createElement('a');
+    link.href = url;
+    link.target = '_blank';
+    link.textContent = `Open ${name}`;
+    $('notice').replaceChildren(link);
+  } catch (err) {
+    notice(`${name || 'The document'} could not be opened: ${err.message}`);
+  }
+}
 
 // A refusal or failure; `done` marks news that something worked.
 function notice(text, done = false) {
@@ -103,7 +145,7 @@ async function showCursor(c) {
       const v = (n) => encodeURIComponent(String(n));
       const q = `api/format?style=${u.unitStyle}&precision=${u.precision}&v=${v(p.x)}&v=${v(p.y)}`;
       const r = await getJson(q);
-      $('readout').textContent = `X ${r.texts[0]}   Y ${r.texts[1]}${p.snap ? (p.snap === 'end' ? '   snap point' : '   on entity') : ''}`;
+      $('readout').textContent = `X ${r.texts[0]}   Y ${r.texts[1]}${p.snap ? `   ${SNAP_NAMES[p.snap] || p.snap}` : ''}`;
     }
   } catch (err) {
     $('readout').textContent = '';
@@ -163,7 +205,18 @@ async function checkGone(err) {
   return true;
 }
 
+// Answers being drawn (the plan and faces they bring are fetched before it counts as shown).
+let showing = 0;
 async function show(s) {
+  showing += 1;
+  try {
+    await showState(s);
+  } finally {
+    showing -= 1;
+  }
+}
+
+async function showState(s) {
   if (s.busy || ended) return;
   // Answers can come back out of order (the state fetched after a refused call may arrive
   // after a newer answer): an older state never replaces a newer one.
@@ -181,11 +234,14 @@ async function show(s) {
   $('restart').hidden = s.running;
   $('plan-pane').classList.toggle('busy', working);
   if (s.beeps !== lastBeeps) {
+    if (lastBeeps !== null && s.beeps > lastBeeps) beep();
     lastBeeps = s.beeps;
     $('error-line').classList.remove('flash');
     void $('error-line').offsetWidth;
     $('error-line').classList.add('flash');
   }
+  if (lastDocuments !== null && s.documents > lastDocuments) openDocument(s.documents, s.document);
+  lastDocuments = s.documents;
   await Promise.all([loadPlan(s), loadFaces(s)]);
   showStatus();
   focusEntry();
@@ -315,7 +371,23 @@ document.addEventListener('keydown', (e) => {
 
 document.addEventListener('pointerup', () => setTimeout(focusEntry, 0));
 $('plan-fit').addEventListener('click', () => plan.fit());
+// The snap modes and the ortho lock, each a switch.
+for (const b of document.querySelectorAll('#plan-tools button[data-snap]'))
+  b.addEventListener('click', () => {
+    const on = b.getAttribute('aria-pressed') !== 'true';
+    b.setAttribute('aria-pressed', String(on));
+    if (b.dataset.snap === 'ortho') plan.orthoLock = on;
+    else plan.setSnapMode(b.dataset.snap, on);
+  });
 $('view-fit').addEventListener('click', () => view && view.fit());
+for (const b of document.querySelectorAll('#view-tools button[data-view]'))
+  b.addEventListener('click', () => view && view.setView(b.dataset.view));
+$('view-ortho').addEventListener('click', () => {
+  if (!view) return;
+  const on = $('view-ortho').getAttribute('aria-pressed') !== 'true';
+  $('view-ortho').setAttribute('aria-pressed', String(on));
+  view.setProjection(on);
+});
 $('finish').addEventListener('click', () => send({ finish: true }));
 $('restart').addEventListener('click', () => send({}, 'api/restart'));
 $('undo').addEventListener('click', undo);
@@ -335,8 +407,11 @@ for (const b of document.querySelectorAll('#downloads button'))
 window.qelvane = {
   state: () => state,
   scene: () => (view ? view.counts() : null),
+  camera: () => (view ? view.cameraState() : null),
+  project: (x, y, z) => (view ? view.project(x, y, z) : null),
   toScreen: (x, y) => plan.toScreen(x, y),
-  idle: () => !working && callsPending() === 0,
+  sketch: () => plan.sketch || [],
+  idle: () => !working && callsPending() === 0 && showing === 0,
 };
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -1,20 +1,22 @@
+import { orthoPoint, perpendicularFoot, segmentIntersection, segmentNearest, SNAP_MODES } from './snaps.js';
+
 // The plan view: the drawing from above with pan (drag, or the middle button) and zoom
 // (wheel, about the cursor), the drawing's axes and a scale bar, the faces the macro made,
-// the entities it highlights, its rubber band, and picking: at a point request the cursor
-// snaps to the nearest end point or centre, else to the nearest entity, within a few pixels.
+// the entities it highlights, the lines it draws on the display only (a traced path and
+// its dashed offset), its rubber band, and picking: at a point request the cursor snaps,
+// within a few pixels and by the modes switched on, to an end point or centre, a midpoint,
+// a crossing of two entities, the foot of the perpendicular from the last point, else onto
+// the nearest entity; the ortho lock (Shift, or its switch) keeps it level or plumb with
+// the last point.
 
 const SNAP_END = 9;      // pixels: end points and vertices win within this reach
 const SNAP_CURVE = 7;    // pixels: else the nearest point on an entity
 const DRAG_START = 4;    // pixels a press moves before it pans instead of picking
 const PATH_SEGMENTS = 4096;  // segments in one path of the faces' outlines
-const REST_MS = 180;     // the view rests this long after a pan or zoom before faces are drawn
+const REST_MS = 180;
+const MIN_FIT_EXTENT = 384;  // drawing units (a foot) a fit shows at the least     // the view rests this long after a pan or zoom before faces are drawn
 
-function segmentNearest(ax, ay, bx, by, px, py) {
-  const dx = bx - ax, dy = by - ay;
-  const len2 = dx * dx + dy * dy;
-  const t = len2 === 0 ? 0 : Math.max(0, Math.min(1, ((px - ax) * dx + (py - ay) * dy) / len2));
-  return [ax + t * dx, ay + t * dy];
-}
+const MOST_CROSSING_SEGMENTS = 400;  // segments near the pointer tried pairwise for crossings
 
 export class PlanView {
   constructor(canvas, hooks) {
@@ -34,6 +36,9 @@ export class PlanView {
     this.cursor = null;  // {x, y, snap: 'end'|'curve'|null, entity}
     this.drag = null;
     this.dirty = true;
+    this.snapModes = new Set(SNAP_MODES);
+    this.orthoLock = false;
+    this.lastPoint = null;  // the last point given: perpendicular and ortho measure from it
     new ResizeObserver(() => this.resize()).observe(canvas);
     canvas.addEventListener('wheel', (e) => this.onWheel(e), { passive: false });
     canvas.addEventListener('pointerdown', (e) => this.onDown(e));
@@ -54,6 +59,7 @@ export class PlanView {
         }
       return { ...e, box: [x0, y0, x1, y1] };
     });
+    this.sketch = plan.sketch || [];
     this.planBounds = plan.bounds;
     this.dataStamp = (this.dataStamp || 0) + 1;
     if (!this.fitted) this.fit();
@@ -74,7 +80,7 @@ export class PlanView {
       return path;
     };
     for (let f = 0; f < first.length; ++f) {
-      const end = f + 1 < first.length ? first[f + 1] : buffer.vertices;
+      const end = f + 1 < first.length ? first[f + 1] : buffer.faceVertices;
       const q = next(outlines, end - first[f]);
       q.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
       for (let v = first[f] + 1; v < end; ++v) q.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
@@ -125,13 +131,18 @@ export class PlanView {
     return b;
   }
 
+  // The whole drawing in the view. A drawing that is one point, or nothing, is shown with
+  // a foot or more round it, so the readout, the scale bar and the next pick stay usable.
   fit() {
-    const b = this.bounds();
+    const known = this.bounds();
+    const b = known || [0, 0, 0, 0];
     const w = this.canvas.clientWidth, h = this.canvas.clientHeight;
-    if (!b || w === 0 || h === 0) return;
-    this.fitted = true;
+    if (w === 0 || h === 0) return;
+    // An empty view is fitted again once there is something to fit.
+    this.fitted = !!known;
     const bw = Math.max(b[2] - b[0], 1e-6), bh = Math.max(b[3] - b[1], 1e-6);
-    this.scale = Math.min((w - 60) / bw, (h - 60) / bh);
+    const inner = (size) => Math.max(size - 60, 20);
+    this.scale = Math.min(inner(w) / bw, inner(h) / bh, inner(Math.min(w, h)) / MIN_FIT_EXTENT);
     if (!(this.scale > 0) || !Number.isFinite(this.scale)) this.scale = 1;
     this.cx = (b[0] + b[2]) / 2;
     this.cy = (b[1] + b[3]) / 2;
@@ -174,6 +185,7 @@ export class PlanView {
   }
 
   onMove(e) {
+    this.shiftHeld = e.shiftKey;
     const d = this.drag;
     if (d) {
       const dx = e.offsetX - d.x, dy = e.offsetY - d.y;
@@ -189,46 +201,83 @@ export class PlanView {
   }
 
   onUp(e) {
+    this.shiftHeld = e.shiftKey;
     const d = this.drag;
     this.drag = null;
     this.canvas.style.cursor = '';
     if (!d || d.panning || d.button !== 0) return;
     this.updateCursor(e.offsetX, e.offsetY);
-    if (this.request !== 'none' && this.cursor) this.hooks.pick([this.cursor.x, this.cursor.y]);
+    if (this.request !== 'none' && this.cursor) {
+      this.lastPoint = [this.cursor.x, this.cursor.y];
+      this.hooks.pick([this.cursor.x, this.cursor.y]);
+    }
   }
 
-  // The cursor's drawing point, snapped at a point request.
-  updateCursor(px, py) {
+  setSnapMode(mode, on) {
+    if (on) this.snapModes.add(mode);
+    else this.snapModes.delete(mode);
+  }
+
+  // The cursor's drawing point, snapped at a point request; with the ortho lock (or Shift
+  // held) and a last point, level or plumb with it.
+  updateCursor(px, py, shift = this.shiftHeld) {
     const [wx, wy] = this.toWorld(px, py);
     this.cursor = { x: wx, y: wy, snap: null, entity: null };
     if (this.request !== 'none') {
-      const snap = this.snapAt(wx, wy);
-      if (snap) this.cursor = snap;
+      const origin = this.rubber ? this.rubber.origin : this.lastPoint;
+      if ((this.orthoLock || shift) && origin) {
+        const [ox, oy] = orthoPoint(origin[0], origin[1], wx, wy);
+        this.cursor = { x: ox, y: oy, snap: 'ortho', entity: null };
+      } else {
+        const snap = this.snapAt(wx, wy, origin);
+        if (snap) this.cursor = snap;
+      }
     }
     this.hooks.cursor(this.cursor);
     this.redraw();
   }
 
-  snapAt(wx, wy) {
+  // The best snap near (wx, wy): points (end, midpoint, crossing, perpendicular foot) within
+  // SNAP_END pixels win over the nearest point on an entity within SNAP_CURVE.
+  snapAt(wx, wy, from) {
+    const on = (m) => this.snapModes.has(m);
     const endReach = SNAP_END / this.scale, curveReach = SNAP_CURVE / this.scale;
     let best = null, bestD = endReach, curve = null, curveD = curveReach;
+    const offer = (x, y, snap, entity) => {
+      const d = Math.hypot(x - wx, y - wy);
+      if (d < bestD) { bestD = d; best = { x, y, snap, entity }; }
+    };
+    const near = [];  // segments near the pointer, for crossings
     for (const e of this.entities) {
       const [x0, y0, x1, y1] = e.box;
       if (wx < x0 - endReach || wx > x1 + endReach || wy < y0 - endReach || wy > y1 + endReach) continue;
       const snaps = e.snaps || [];
-      for (let i = 0; i < snaps.length; i += 2) {
-        const d = Math.hypot(snaps[i] - wx, snaps[i + 1] - wy);
-        if (d < bestD) { bestD = d; best = { x: snaps[i], y: snaps[i + 1], snap: 'end', entity: e }; }
-      }
+      if (on('end')) for (let i = 0; i < snaps.length; i += 2) offer(snaps[i], snaps[i + 1], 'end', e);
       for (const line of e.lines) {
         const n = line.length / 2;
         for (let i = 0; i + 1 < n; ++i) {
-          const [qx, qy] = segmentNearest(line[2 * i], line[2 * i + 1], line[2 * i + 2], line[2 * i + 3], wx, wy);
+          const ax = line[2 * i], ay = line[2 * i + 1], bx = line[2 * i + 2], by = line[2 * i + 3];
+          const [qx, qy] = segmentNearest(ax, ay, bx, by, wx, wy);
           const d = Math.hypot(qx - wx, qy - wy);
-          if (d < curveD) { curveD = d; curve = { x: qx, y: qy, snap: 'curve', entity: e }; }
+          if (d > endReach) continue;
+          // A straight piece's midpoint (arcs are many short pieces: their midpoints mean nothing).
+          if (on('mid') && n === 2) offer((ax + bx) / 2, (ay + by) / 2, 'mid', e);
+          if (on('perpendicular') && from) {
+            const foot = perpendicularFoot(ax, ay, bx, by, from[0], from[1]);
+            if (foot) offer(foot[0], foot[1], 'perpendicular', e);
+          }
+          if (near.length < MOST_CROSSING_SEGMENTS) near.push([ax, ay, bx, by, e]);
+          if (on('nearest') && d < curveD) { curveD = d; curve = { x: qx, y: qy, snap: 'nearest', entity: e }; }
         }
       }
     }
+    if (on('intersection'))
+      for (let i = 0; i < near.length; ++i)
+        for (let j = i + 1; j < near.length; ++j) {
+          if (near[i][4] === near[j][4]) continue;
+          const p = segmentIntersection(...near[i].slice(0, 4), ...near[j].slice(0, 4));
+          if (p) offer(p[0], p[1], 'intersection', near[i][4]);
+        }
     return best || curve;
   }
 
@@ -277,8 +326,16 @@ export class PlanView {
       const [sx, sy] = this.toScreen(this.cursor.x, this.cursor.y);
       ctx.strokeStyle = '#2f6fb3';
       ctx.lineWidth = 1.5;
-      if (this.cursor.snap === 'end') ctx.strokeRect(sx - 5, sy - 5, 10, 10);
-      else { ctx.beginPath(); ctx.moveTo(sx - 5, sy - 5); ctx.lineTo(sx + 5, sy + 5); ctx.moveTo(sx + 5, sy - 5); ctx.lineTo(sx - 5, sy + 5); ctx.stroke(); }
+      ctx.beginPath();
+      switch (this.cursor.snap) {
+        case 'end': ctx.rect(sx - 5, sy - 5, 10, 10); break;
+        case 'mid': ctx.moveTo(sx, sy - 6); ctx.lineTo(sx + 6, sy + 5); ctx.lineTo(sx - 6, sy + 5); ctx.closePath(); break;
+        case 'intersection': ctx.arc(sx, sy, 6, 0, 2 * Math.PI); ctx.moveTo(sx - 4, sy - 4); ctx.lineTo(sx + 4, sy + 4); ctx.moveTo(sx + 4, sy - 4); ctx.lineTo(sx - 4, sy + 4); break;
+        case 'perpendicular': ctx.moveTo(sx - 6, sy + 5); ctx.lineTo(sx + 6, sy + 5); ctx.moveTo(sx, sy + 5); ctx.lineTo(sx, sy - 6); break;
+        case 'ortho': ctx.moveTo(sx - 7, sy); ctx.lineTo(sx + 7, sy); ctx.moveTo(sx, sy - 7); ctx.lineTo(sx, sy + 7); break;
+        default: ctx.moveTo(sx - 5, sy - 5); ctx.lineTo(sx + 5, sy + 5); ctx.moveTo(sx + 5, sy - 5); ctx.lineTo(sx - 5, sy + 5);
+      }
+      ctx.stroke();
     }
   }
 
@@ -320,6 +377,9 @@ export class PlanView {
       for (const e of this.entities)
         if (e.highlight) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
         else this.strokeEntity(ctx, e, '#222', 1.1 * px, []);
+      // What the macro drew on the display only: the traced path, its offset path dashed.
+      for (const line of this.sketch || [])
+        this.strokeEntity(ctx, line, '#b8336a', (line.dashed ? 1.4 : 1.8) * px, line.dashed ? [8 * px, 5 * px] : []);
     });
     this.drawScaleBar(ctx, h);
   }

@@ -2,6 +2,7 @@
 #include "app/serve/form_json.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/toolkit.h"
 
@@ -40,6 +41,25 @@ const char* alignmentName(Alignment a) {
     return "left";
 }
 
+// A colour of the model (red in the low byte) as the page writes it.
+std::string cssColor(TColor c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", redOf(c), greenOf(c), blueOf(c));
+    return text;
+}
+
+// What an edit box shows of its state: its colours (an edit that checks its text turns
+// them when it is left with text it cannot read) and whether its whole text is selected
+// (the next typed key replaces it).
+void addEditState(Edit& e, OJson& j) {
+    j["value"] = e.text();
+    j["readOnly"] = e.readOnly;
+    j["maxLength"] = e.maxLength;
+    j["selected"] = e.wholeTextSelected();
+    j["color"] = cssColor(e.color);
+    j["fontColor"] = cssColor(e.font.color);
+}
+
 // The kind-specific part: what a person sees and changes.
 void addValue(Control& c, OJson& j) {
     switch (c.kind()) {
@@ -66,17 +86,14 @@ void addValue(Control& c, OJson& j) {
         }
         case ControlKind::SpinEdit: {
             auto& s = static_cast<SpinEdit&>(c);
-            j["value"] = s.text();
+            addEditState(s, j);
             j["min"] = s.minValue;
             j["max"] = s.maxValue;
             j["increment"] = s.increment;
             break;
         }
         case ControlKind::Edit: {
-            auto& e = static_cast<Edit&>(c);
-            j["value"] = e.text();
-            j["readOnly"] = e.readOnly;
-            j["maxLength"] = e.maxLength;
+            addEditState(static_cast<Edit&>(c), j);
             break;
         }
         case ControlKind::ComboBox: {

@@ -124,6 +124,11 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
     server.Get(R"(/api/download/([a-z]+))", [&worker, &config](const httplib::Request& req, httplib::Response& res) {
         send(res, getDownload(worker, req.matches[1], config.tempDir, config.baseName));
     });
+    server.Get("/api/document", [&worker](const httplib::Request& req, httplib::Response& res) {
+        const auto n = oneValue(req, "n");
+        if (!n) return refuse(res, 400, "give one \"n\"");
+        send(res, getDocument(worker, *n));
+    });
     server.Post("/api/input", [&worker](const httplib::Request& req, httplib::Response& res) {
         send(res, postInput(worker, req.body));
     });

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "app/formats/faces.h"
+#include "app/plan_drawing.h"
 #include "app/serve/access.h"
 #include "host/settings_records.h"
 #include "platform/form.h"
@@ -39,6 +41,8 @@ bool Session::start(std::string& error) {
 bool Session::restart(std::string& error) {
     if (macro && macro->running()) return error = "the macro is still running", false;
     highlighted.clear();
+    sketch.clear();
+    ++sketchChanges;
     newMacroSession();
     return macro->start(error);
 }
@@ -54,20 +58,57 @@ void Session::noteEnd() {
     endWritten_ = true;
 }
 
+bool sameSketchLine(const SketchLine& a, const SketchLine& b) {
+    const auto samePiece = [](const std::vector<Point2D>& p, const std::vector<Point2D>& q) {
+        return std::equal(p.begin(), p.end(), q.begin(), q.end(),
+                          [](const Point2D& u, const Point2D& v) { return u.x == v.x && u.y == v.y; });
+    };
+    return std::equal(a.lines.begin(), a.lines.end(), b.lines.begin(), b.lines.end(), samePiece);
+}
+
+// An entity that is not in the drawing is drawn on the display only (mode 1) and taken off
+// it by drawing it again in mode 0. The page shows what is on the display, up to a bound.
+void Session::drawSketch(const entity& e, int32_t mode) {
+    constexpr size_t kMostSketchLines = 20000;
+    SketchLine line{app::planLines(e), e.ltype != 1};
+    if (line.lines.empty()) return;
+    if (mode == 0) {
+        // The last drawing of the same line is the one an erase takes back, whatever its
+        // line type (a dashed line is erased with a plain one).
+        const auto it = std::find_if(sketch.rbegin(), sketch.rend(),
+                                     [&](const SketchLine& l) { return sameSketchLine(l, line); });
+        if (it == sketch.rend()) return;
+        sketch.erase(std::next(it).base());
+    } else {
+        if (sketch.size() >= kMostSketchLines) sketch.erase(sketch.begin());
+        sketch.push_back(std::move(line));
+    }
+    ++sketchChanges;
+}
+
 // A highlight is the entity drawn (mode 1, with the host's highlight byte set) in other
 // than its own colour or line type; the same drawing in its own ones takes it back.
 void Session::display(const host::DisplayEvent& ev) {
     if (ev.kind == host::DisplayEvent::RubberOrigin) rubberOrigin = ev.p1;
+    if (ev.kind != host::DisplayEvent::Draw && ev.kind != host::DisplayEvent::DrawDl) return;
+    entity stored;
+    if (!host.drawing().get(ev.ent.addr, stored)) {
+        drawSketch(ev.ent, ev.mode);
+        return;
+    }
     if (ev.kind != host::DisplayEvent::Draw || ev.mode != 1) return;
     if (host.savedSettings()[pgsavevar::highlightDraw] == 0) return;
-    entity stored;
     const AddressKey key{ev.ent.addr.page, ev.ent.addr.ofs};
-    if (!host.drawing().get(ev.ent.addr, stored)) return;
     if (ev.ent.color != stored.color || ev.ent.ltype != stored.ltype) highlighted.insert(key);
     else highlighted.erase(key);
 }
 
-void Session::entityAdded(const entity&) {
+void Session::entityAdded(const entity& e) {
+    // The first addition of a run: the faces so far, less this entity's own.
+    if (calls != lastAddCall_) {
+        lastAddCall_ = calls;
+        facesBeforeLastRun = countMadeFaces(host) - entityFaces(host, e).size();
+    }
     if (onAdded) onAdded();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,15 @@
 namespace app::serve {
 
 using AddressKey = std::pair<int32_t, int32_t>;
+
+// A line the macro drew on the display without adding it to the drawing (the traced path
+// and its offset): its plan outline and whether it is drawn dashed.
+struct SketchLine {
+    std::vector<std::vector<Point2D>> lines;
+    bool dashed = false;
+};
+// The same outline (line types aside).
+bool sameSketchLine(const SketchLine& a, const SketchLine& b);
 
 class Session : public host::HostListener, public platform::PlatformListener {
 public:
@@ -50,7 +60,17 @@ public:
     uint64_t beeps = 0;
     std::set<AddressKey> highlighted;    // drawn highlighted and not redrawn since
     point rubberOrigin{};
+    std::optional<point> lastPoint;      // the last point given at a point request
+    // Drawn and not yet erased, in drawing order; sketchChanges counts what changed it.
+    std::vector<SketchLine> sketch;
+    uint64_t sketchChanges = 0;
+    // How many of the macro's faces came before the last run that added any (the faces made
+    // last are the rest); none yet: SIZE_MAX.
+    size_t facesBeforeLastRun = SIZE_MAX;
     std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
+    // Documents the macro asked to open (the manual), first first: the page opens each in a
+    // tab of its own and fetches the nth (from 1).
+    std::vector<std::string> opened;
 
     // The name the page knows a form by: random, so that no one can guess it from the
     // toolkit's handles; the same while the form lives.
@@ -69,11 +89,14 @@ public:
     void beep(unsigned sound) override;
     void formShown(platform::Form& form) override;
     void formClosed(platform::Form& form) override;
+    void shellOpen(const std::string& path) override { opened.push_back(path); }
 
 private:
     void newMacroSession();
+    void drawSketch(const entity& e, int32_t mode);
     bool endWritten_ = false;
     std::map<uintptr_t, std::string> windowIds_;
+    uint64_t lastAddCall_ = UINT64_MAX;
 };
 
 }  // namespace app::serve

@@ -159,12 +159,17 @@ Reply applyInput(Session& s, const Input& in) {
     std::string error;
     bool ok = false;
     switch (in.kind) {
-        case Input::Point: ok = host::answerPoint(h, in.pnt, error); break;
+        case Input::Point:
+            ok = host::answerPoint(h, in.pnt, error);
+            if (ok) s.lastPoint = in.pnt;
+            break;
         case Input::Key: ok = host::answerKey(h, in.key, error); break;
         default:
             if (isPointRequest(h.request().kind)) {
                 point p{};
-                ok = parseTypedPoint(in.text, p, error) && host::answerPoint(h, p, error);
+                ok = parseTypedPoint(in.text, p, error, s.lastPoint ? &*s.lastPoint : nullptr) &&
+                     host::answerPoint(h, p, error);
+                if (ok) s.lastPoint = p;
             } else {
                 ok = host::answerText(h, in.text, error);
             }
@@ -438,6 +443,25 @@ Reply getDownload(SessionWorker& w, const std::string& what, const std::string& 
         if (what == "stl") r.contentType = "model/stl";
         if (what == "glb") r.contentType = "model/gltf-binary";
         if (what == "obj") r.contentType = "model/obj";
+        return r;
+    });
+}
+
+Reply getDocument(SessionWorker& w, const std::string& n) {
+    if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+        return Reply::error(400, "\"n\" must be the number of a document the macro opened");
+    const size_t index = std::stoul(n);
+    return w.submit([index](Session& s) {
+        const auto& opened = s.opened;
+        if (index == 0 || index > opened.size()) return Reply::error(404, "the macro has opened no such document");
+        const std::filesystem::path path = opened[index - 1];
+        Reply r;
+        std::string error;
+        if (!readWholeFile(path.string(), r.body, error)) return Reply::error(404, error);
+        std::string ext = path.extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        r.contentType = ext == ".pdf" ? "application/pdf" : ext == ".txt" || ext == ".md" ? "text/plain; charset=utf-8"
+                                                                                          : "application/octet-stream";
         return r;
     });
 }

@@ -34,6 +34,8 @@ Reply postSave(SessionWorker& w, const std::string& body);
 // obj, stl, glb, dxf (the faces the macro made), drawing (JSON) or transcript; the files
 // are named baseName with the format's extension.
 Reply getDownload(SessionWorker& w, const std::string& what, const std::string& tempDir, const std::string& baseName);
+// The nth document (from 1) the macro asked to open, as it is on disk now.
+Reply getDocument(SessionWorker& w, const std::string& n);
 // Lengths in a unit style's notation, for the page's cursor readout.
 Reply getFormat(const std::string& style, const std::string& precision, const std::vector<std::string>& values);
 

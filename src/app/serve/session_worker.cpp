@@ -192,15 +192,16 @@ void SessionWorker::publish() {
     // A plan or face list too large to build leaves the last one shown and says so.
     try {
         if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_ ||
-            h.history.revision() != planRevision_) {
+            s.sketchChanges != planSketch_ || h.history.revision() != planRevision_) {
             planRevision_ = h.history.revision();
             plan = std::make_shared<const std::string>(planJson(s));
+            planSketch_ = s.sketchChanges;
             planCalls_ = s.calls;
             planCount_ = h.drawing().count();
             planHighlights_ = s.highlighted;
         }
         if (h.added.size() != facesAdded_ || h.drawing().count() != facesCount_) {
-            faces = std::make_shared<const std::string>(faceBuffer(madeFaces(h)));
+            faces = std::make_shared<const std::string>(sceneBuffer(s));
             facesAdded_ = h.added.size();
             facesCount_ = h.drawing().count();
         }

@@ -108,6 +108,7 @@ private:
     uint64_t planRevision_ = 0;
     size_t planCount_ = 0, facesAdded_ = ~size_t(0), facesCount_ = ~size_t(0);
     std::set<std::pair<int32_t, int32_t>> planHighlights_;
+    uint64_t planSketch_ = 0;
 };
 
 }  // namespace app::serve

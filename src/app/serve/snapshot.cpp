@@ -9,7 +9,9 @@
 #include <limits>
 #include <sstream>
 
+#include "app/formats/faces.h"
 #include "app/plan_drawing.h"
+#include "app/serve/face_buffer.h"
 #include "app/serve/form_json.h"
 #include "app/serve/session.h"
 #include "app/session/transcript.h"
@@ -203,7 +205,10 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
              {{"file", s.drawingFile.empty() ? OJson(nullptr) : OJson(std::filesystem::path(s.drawingFile).filename().string())},
               {"modified", h.history.modified()},
               {"undo", h.history.canUndo()},
-              {"redo", h.history.canRedo()}}}};
+              {"redo", h.history.canRedo()}}},
+            {"documents", s.opened.size()},
+            {"document", s.opened.empty() ? OJson(nullptr)
+                                               : OJson(std::filesystem::path(s.opened.back()).filename().string())}};
 }
 
 std::string planJson(Session& s) {
@@ -228,9 +233,37 @@ std::string planJson(Session& s) {
         if (s.highlighted.count({e.addr.page, e.addr.ofs})) j["highlight"] = true;
         entities.push_back(std::move(j));
     }
-    OJson doc = {{"entities", entities}, {"bounds", nullptr}};
+    OJson sketch = OJson::array();
+    for (const SketchLine& line : s.sketch) {
+        OJson lines = OJson::array();
+        for (const auto& piece : line.lines) {
+            std::vector<double> flat;
+            for (const Point2D& p : piece) flat.insert(flat.end(), {p.x, p.y});
+            lines.push_back(std::move(flat));
+        }
+        sketch.push_back({{"lines", std::move(lines)}, {"dashed", line.dashed}});
+    }
+    OJson doc = {{"entities", entities}, {"sketch", sketch}, {"bounds", nullptr}};
     if (x0 <= x1) doc["bounds"] = {x0, y0, x1, y1};
     return doc.dump(-1, ' ', false, OJson::error_handler_t::replace);
+}
+
+std::string sceneBuffer(Session& s) {
+    host::Host& h = s.host;
+    host::setCurrent(&h);
+    std::vector<Face> faces;
+    std::vector<std::vector<point>> lines;
+    entity e;
+    for (const lgl_addr& addr : h.drawing().addresses()) {
+        if (h.added.contains(addr) || !h.drawing().get(addr, e)) continue;
+        if (e.enttype == entLn3) lines.push_back({e.line3d.ln3pt1, e.line3d.ln3pt2});
+        else
+            for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
+    }
+    const size_t own = faces.size();
+    madeFaceSource(h)([&](const Face& f) { faces.push_back(f); });
+    const size_t lastFirst = s.facesBeforeLastRun == SIZE_MAX ? SIZE_MAX : own + s.facesBeforeLastRun;
+    return faceBuffer(faces, lastFirst, lines);
 }
 
 }  // namespace app::serve

@@ -2,6 +2,7 @@
 #include "app/session/shell_terminal.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -162,6 +163,7 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
     out << "Type a point (x,y or x,y,z), a key (F1…F0, S1…S0), a value, `help`, `hints`, `windows`, "
            "`undo`, `redo`, `save`, `finish` or `quit`.\n";
     std::string line;
+    std::optional<point> lastPoint;  // for points typed relative to it
     while (session.running()) {
         out << menuText(h.menu(), hints) << std::flush;
         if (!platform::readTerminalLine(in, line)) break;
@@ -202,7 +204,8 @@ void runTerminalSession(MacroSession& session, std::istream& in, std::ostream& o
             ok = host::answerKey(h, *code, error);
         } else if (h.request().kind == host::RequestKind::Point || h.request().kind == host::RequestKind::PointP) {
             point p{0, 0, 0};
-            ok = parseTypedPoint(line, p, error) && host::answerPoint(h, p, error);
+            ok = parseTypedPoint(line, p, error, lastPoint ? &*lastPoint : nullptr) && host::answerPoint(h, p, error);
+            if (ok) lastPoint = p;
         } else {
             ok = host::answerText(h, line, error);
         }

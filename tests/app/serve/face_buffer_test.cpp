@@ -70,6 +70,49 @@ TEST(FaceBuffer, HoldsEveryFaceOnce) {
     EXPECT_EQ(at<uint32_t>(b, edges + 12), 3u);
 }
 
+TEST(FaceBuffer, MarksTheFacesMadeLastAndKeepsLinesApart) {
+    // Squares of side 10 at x = 0, 100, 200; a degenerate face before the last two, which
+    // were made last; a 3D line of two pieces.
+    const auto square = [](double x) {
+        app::Face f;
+        f.pts = {{x, 0, 0}, {x + 10, 0, 0}, {x + 10, 10, 0}, {x, 10, 0}};
+        f.edges = std::vector<bool>(4, true);
+        return f;
+    };
+    app::Face flat;
+    flat.pts = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+    flat.edges = {true, true, true};
+    const std::vector<app::Face> faces = {square(0), flat, square(100), square(200)};
+    const std::vector<std::vector<point>> lines = {{{0, 0, 50}, {0, 0, 90}, {40, 0, 90}}};
+    const std::string b = app::serve::faceBuffer(faces, 2, lines);
+
+    const auto nf = at<uint32_t>(b, 8), nv = at<uint32_t>(b, 12), nt = at<uint32_t>(b, 16), ne = at<uint32_t>(b, 20);
+    EXPECT_EQ(nf, 3u);
+    EXPECT_EQ(nv, 12u + 3u);
+    EXPECT_EQ(nt, 6u);
+    EXPECT_EQ(ne, 12u + 2u);
+    EXPECT_EQ(at<uint32_t>(b, 48), 12u) << "the face vertices end before the line's";
+    EXPECT_EQ(at<uint32_t>(b, 52), 1u) << "the first face made last, counting the faces kept";
+    EXPECT_EQ(at<uint32_t>(b, 56), 2u) << "its first triangle follows the first square's two";
+    ASSERT_EQ(b.size(), app::serve::kFaceBufferHeader + 4 * (3 * nv + 3 * nt + 2 * ne + nf));
+    // The triangles from the first one made last lie in the squares at 100 and 200.
+    const point origin{at<double>(b, 24), at<double>(b, 32), at<double>(b, 40)};
+    const auto x = [&](uint32_t v) { return origin.x + at<float>(b, app::serve::kFaceBufferHeader + 12 * v); };
+    const size_t tris = app::serve::kFaceBufferHeader + 12 * nv;
+    for (uint32_t t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const double cx = x(at<uint32_t>(b, tris + 12 * t + 4 * k));
+            EXPECT_EQ(t >= 2, cx >= 99.999) << "triangle " << t << " corner at x " << cx;
+        }
+    // The line's pieces are the last two edges, over its own three vertices in order.
+    const size_t edges = tris + 12 * nt;
+    for (uint32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(at<uint32_t>(b, edges + 8 * (12 + k)), 12u + k);
+        EXPECT_EQ(at<uint32_t>(b, edges + 8 * (12 + k) + 4), 13u + k);
+    }
+    EXPECT_NEAR(x(14), 40, 1e-4);
+}
+
 TEST(FaceBuffer, NoFaces) {
     const std::string b = app::serve::faceBuffer({});
     ASSERT_EQ(b.size(), app::serve::kFaceBufferHeader);
