@@ -316,7 +316,7 @@ class FormWindow {
   // The page's font is wider than the toolkit's: a caption that does not fit its control (or
   // its row of a radio group) is drawn smaller until it does. Needs the window on the page.
   fitCaptions() {
-    for (const t of this.root.querySelectorAll('.ctl > .text, .radios span')) {
+    for (const t of this.root.querySelectorAll('.ctl > .text, .radios span, button.ctl')) {
       if (t.closest('[hidden]')) continue;
       t.style.fontSize = '';
       let size = parseFloat(getComputedStyle(t).fontSize);
