@@ -38,7 +38,7 @@ test('the dialog opens with the focus on its first tab stop', async () => {
   assert.equal(await page.evaluate(() => document.activeElement.id), '', 'the entry line gives up the focus');
 });
 
-test('a refused combination brings a message box; Esc answers its cancel button', async () => {
+test('a refused combination brings a Yes/No message box; Esc leaves it open, No answers it', async () => {
   // An enlargement at the path's end with neither axis to enlarge.
   await control('dceEnlEnd').click();
   await control('dceEnlEnd').fill('2');
@@ -57,6 +57,9 @@ test('a refused combination brings a message box; Esc answers its cancel button'
   assert.equal(await page.evaluate(() => document.activeElement.dataset.button), 'Yes', 'the default button has the focus');
   await shot(page, 'message-box');
   await key(page, 'Escape');
+  assert.equal((await state(page)).modal.kind, 'message', 'a Yes/No box has no cancel button for Esc');
+  await box.locator('button[data-button="No"]').click();
+  await settled(page);
   const back = await state(page);
   assert.equal(back.modal.kind, 'dialog', 'No keeps the dialog open');
   assert.equal(back.modal.form.focus, 'cbEnlX', 'the dialog puts the focus on the X box');

@@ -66,6 +66,11 @@ function queued(fn) {
 
 export function callsPending() { return pending; }
 
+// Resolves once every call queued so far (and any queued meanwhile) has been answered.
+export async function whenAnswered() {
+  while (pending > 0) await queue;
+}
+
 export async function getJson(path) {
   const json = await (await call(path)).json();
   if (path.startsWith('api/state')) saw(json);

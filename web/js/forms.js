@@ -3,8 +3,11 @@
 // The model keeps the truth: a person's click, pick or edit goes to the server as a control
 // event, and the answer's form state is drawn again, focus included. Tab, Enter and Esc go
 // to the model too, so focus moves, default and cancel buttons act as the toolkit's would.
+// Those keys wait their turn behind the inputs before them (key_queue.js), and a modal
+// window takes them wherever the browser's focus happens to be, as a modal window would.
 
 import { showPicture } from './api.js';
+import { keysWaiting, queueKey, typeInto, typing } from './key_queue.js';
 
 // "&OK" shows as "OK"; "&&" is an ampersand.
 function plain(caption) {
@@ -72,6 +75,38 @@ function signature(controls) {
   return controls.map((c) => `${c.name}:${c.kind}:${(c.items || []).join('|')}[${signature(c.controls)}]`).join(',');
 }
 
+// The toolkit's names of the keys the windows act on.
+function keyName(e) {
+  if (e.ctrlKey || e.metaKey || e.altKey) return null;
+  return { Tab: 'Tab', Enter: 'Enter', Escape: 'Esc' }[e.key] || null;
+}
+
+// A press on a window that is not on one of its controls (the caption, a label, the empty
+// client area) leaves the keyboard focus where it is, as a desktop window does; activate()
+// gives a window that does not hold the focus yet its focused control.
+function keepsFocus(win, activate) {
+  win.addEventListener('mousedown', (e) => {
+    if (e.target.closest('input, select, textarea, button')) return;
+    e.preventDefault();
+    if (!win.contains(document.activeElement)) activate();
+  });
+}
+
+// The next or previous of a window's tab stops, round and round.
+function cycleFocus(win, back) {
+  const stops = [...win.querySelectorAll('button, input, select, textarea')]
+    .filter((e) => !e.disabled && e.tabIndex >= 0 && !e.closest('[hidden]'));
+  if (!stops.length) return;
+  const at = stops.indexOf(document.activeElement);
+  const next = at < 0 ? (back ? stops.length - 1 : 0) : (at + (back ? -1 : 1) + stops.length) % stops.length;
+  stops[next].focus();
+}
+
+// Inputs made with the mouse go out behind keys still waiting, so they keep their order.
+function inOrder(act) {
+  return keysWaiting() ? queueKey(act) : act();
+}
+
 // Dragging by the caption; the window stays in the work area and its place is remembered
 // by `moved`.
 function draggable(win, handle, moved) {
@@ -95,8 +130,9 @@ function draggable(win, handle, moved) {
 
 // One window of the form model, kept in step with the form state it is given.
 class FormWindow {
-  constructor(form, send) {
-    this.send = send;  // (body) => Promise; body without the window
+  constructor(form, post) {
+    this.post = post;  // (body) => Promise; body without the window
+    this.send = (body) => inOrder(() => post(body));
     this.handle = form.handle;
     this.signature = signature(form.controls);
     this.elements = new Map();
@@ -113,10 +149,10 @@ class FormWindow {
     close.addEventListener('click', () => this.send({ action: 'close' }));
     caption.append(this.title, close);
     draggable(this.root, caption, () => rememberPlace(form.className, this.root));
+    keepsFocus(this.root, () => this.focusModel());
     this.client = el('div', 'client');
     this.root.append(caption, this.client);
     for (const c of form.controls) this.client.append(this.build(c));
-    this.root.addEventListener('keydown', (e) => this.onKey(e));
     placeWindow(this.root, form);
     this.update(form);
   }
@@ -222,10 +258,10 @@ class FormWindow {
   }
 
   // An edit's text goes to the model when the person leaves it or presses Enter.
-  commit(e, name) {
+  commit(e, name, send = this.send) {
     if (e.value === e.dataset.model) return Promise.resolve();
     e.dataset.model = e.value;
-    return this.send({ control: name, action: 'set', value: e.value });
+    return send({ control: name, action: 'set', value: e.value });
   }
 
   focusedName() {
@@ -234,17 +270,28 @@ class FormWindow {
     return c ? c.dataset.control : this.modelFocus;
   }
 
-  async onKey(e) {
-    const key = e.key === 'Tab' ? 'Tab' : e.key === 'Enter' ? 'Enter' : e.key === 'Escape' ? 'Esc' : null;
-    if (!key || (key === 'Enter' && e.target.tagName === 'TEXTAREA')) return;
-    e.preventDefault();
-    e.stopPropagation();
+  // A key in its turn, on the control that has the focus now.
+  async key(key, back) {
+    this.keyed = true;
+    try {
+      await this.press(key, back);
+    } finally {
+      this.keyed = false;
+    }
+  }
+
+  async press(key, back) {
     const name = this.focusedName();
     const edit = name && this.elements.get(name.toLowerCase());
-    if (edit && edit.tagName === 'INPUT' && (edit.type === 'text' || edit.type === 'number')) await this.commit(edit, name);
-    if (key === 'Tab' && e.shiftKey) await this.send({ action: 'backtab' });
-    else if (name) await this.send({ control: name, action: 'key', value: key });
-    else if (key !== 'Tab') await this.send({ action: key === 'Esc' ? 'escape' : 'enter' });
+    if (key === 'Space') {
+      const pressable = edit && ['Button', 'CheckBox', 'RadioButton'].some((k) => edit.classList.contains(k));
+      if (pressable) await this.post({ control: name, action: 'click' });
+      return;
+    }
+    if (edit && edit.tagName === 'INPUT' && (edit.type === 'text' || edit.type === 'number')) await this.commit(edit, name, this.post);
+    if (key === 'Tab' && back) await this.post({ action: 'backtab' });
+    else if (name) await this.post({ control: name, action: 'key', value: key });
+    else if (key !== 'Tab') await this.post({ action: key === 'Esc' ? 'escape' : 'enter' });
   }
 
   update(form) {
@@ -335,15 +382,42 @@ class FormWindow {
     }
   }
 
-  // Gives the browser's focus to the control the model says has it.
-  focusModel() {
+  // The page's font is wider than the toolkit's: a caption that does not fit its control (or
+  // its row of a radio group) is drawn smaller until it does. Needs the window on the page.
+  fitCaptions() {
+    for (const t of this.root.querySelectorAll('.ctl > .text, .radios span, button.ctl')) {
+      if (t.closest('[hidden]')) continue;
+      t.style.fontSize = '';
+      let size = parseFloat(getComputedStyle(t).fontSize);
+      while (size > 7 && overflows(t)) {
+        size -= 0.5;
+        t.style.fontSize = `${size}px`;
+      }
+    }
+  }
+
+  // Gives the browser's focus to the control the model says has it. An edit the keyboard
+  // brings the focus to has its text selected, so what is typed next replaces it.
+  focusModel(byKeyboard = this.keyed) {
     const e = this.modelFocus && this.elements.get(this.modelFocus.toLowerCase());
     const target = e && (e.input || e);
-    if (target && document.activeElement !== target && typeof target.focus === 'function') target.focus();
+    if (!target || document.activeElement === target || typeof target.focus !== 'function') return;
+    target.focus();
+    if (byKeyboard && target.tagName === 'INPUT' && (target.type === 'text' || target.type === 'number')) target.select();
   }
 }
 
-function messageBox(m, answer) {
+function overflows(t) {
+  const range = document.createRange();
+  range.selectNodeContents(t);
+  const text = range.getBoundingClientRect();
+  const room = (t.closest('.radios label') || t.closest('.ctl')).getBoundingClientRect();
+  return text.right > room.right + 0.5 || text.bottom > room.bottom + 0.5;
+}
+
+// A message box answers Enter with the focused button, and Esc with its cancel button when it
+// has one (Cancel, or OK when OK is all it has); a Yes/No box has none and stays open.
+function messageBox(m, answer, answerNow) {
   const win = el('div', 'window message');
   win.setAttribute('role', 'alertdialog');
   const caption = el('div', 'caption');
@@ -358,14 +432,18 @@ function messageBox(m, answer) {
     buttons.append(button);
   }
   win.append(caption, text, buttons);
-  win.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') { e.preventDefault(); answer(m.cancel); }
-  });
+  const focusDefault = () => win.querySelector(`button[data-button="${m.default}"]`)?.focus();
   draggable(win, caption);
-  return win;
+  keepsFocus(win, focusDefault);
+  const key = async (name, back) => {
+    if (name === 'Tab') cycleFocus(win, back);
+    else if (name === 'Esc') { if (m.cancel) await answerNow(m.cancel); }
+    else await answerNow(document.activeElement?.closest('.message') === win ? document.activeElement.dataset.button || m.default : m.default);
+  };
+  return { win, key, focus: focusDefault };
 }
 
-function fileChooser(f, choose) {
+function fileChooser(f, choose, chooseNow) {
   const win = el('div', 'window chooser');
   const caption = el('div', 'caption');
   caption.append(el('span', 'title', f.caption || 'Open'));
@@ -388,11 +466,13 @@ function fileChooser(f, choose) {
   cancel.addEventListener('click', () => choose(null));
   buttons.append(ok, cancel);
   win.append(caption, body, buttons);
-  win.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') { e.preventDefault(); choose(null); }
-    if (e.key === 'Enter' && e.target !== cancel) { e.preventDefault(); choose(name.value); }
-  });
-  return { win, focus: () => name.focus() };
+  keepsFocus(win, () => name.focus());
+  const key = async (k, back) => {
+    if (k === 'Tab') cycleFocus(win, back);
+    else if (k === 'Esc' || document.activeElement === cancel) await chooseNow(null);
+    else if (k === 'Enter' || document.activeElement === ok) await chooseNow(name.value);
+  };
+  return { win, key, focus: () => name.focus() };
 }
 
 export class Windows {
@@ -400,8 +480,40 @@ export class Windows {
     this.modalLayer = modalLayer;
     this.windowLayer = windowLayer;
     this.hooks = hooks;  // control(handle, body), message(button), file(path)
-    this.modal = null;   // {key, form?: FormWindow}
+    this.modal = null;   // {key, form?: FormWindow, keys(name, back): its keyboard}
     this.modeless = new Map();
+    // Captured before the page's own keys: a modal window has the keyboard to itself.
+    document.addEventListener('keydown', (e) => this.onKey(e), true);
+  }
+
+  // Tab, Enter and Esc for a window wait their turn and then go to the window that has the
+  // keyboard then; while keys wait, what is typed waits behind them.
+  onKey(e) {
+    const inWindow = this.modal || e.target.closest?.('.window');
+    if (!inWindow) return;
+    const key = keyName(e);
+    const typed = !key || (key === 'Enter' && e.target.tagName === 'TEXTAREA');
+    if (typed && !(keysWaiting() && typing(e))) return;
+    e.preventDefault();
+    e.stopPropagation();
+    if (typed) queueKey(() => this.type(e.key === 'Enter' ? '\n' : e.key));
+    else queueKey(() => this.keyboardWindow()?.keys(key, e.shiftKey));
+  }
+
+  // A typed key in its turn: text where the focus is, Space presses a focused button or box.
+  type(key) {
+    const at = document.activeElement;
+    if (key === ' ' && at && (at.tagName === 'BUTTON' || at.type === 'checkbox' || at.type === 'radio'))
+      return this.keyboardWindow()?.keys('Space', false);
+    return typeInto(at, key);
+  }
+
+  // The modal window, else the modeless window holding the focus.
+  keyboardWindow() {
+    if (this.modal) return this.modal;
+    const root = document.activeElement?.closest?.('.window.modeless');
+    const form = root && this.modeless.get(root.dataset.handle);
+    return form ? { keys: (k, back) => form.key(k, back) } : null;
   }
 
   hasModal() { return this.modal !== null; }
@@ -417,6 +529,7 @@ export class Windows {
     if (this.modal && this.modal.key === key) {
       if (this.modal.form) {
         this.modal.form.update(m.form);
+        this.modal.form.fitCaptions();
         this.modal.form.focusModel();
       }
       return;
@@ -428,21 +541,17 @@ export class Windows {
     if (m.kind === 'dialog') {
       const form = new FormWindow(m.form, (body) => this.hooks.control(m.form.handle, body));
       this.modalLayer.append(form.root);
-      this.modal = { key, form };
-      form.focusModel();
-    } else if (m.kind === 'message') {
-      const box = messageBox(m, (b) => this.hooks.message(b));
-      this.modalLayer.append(box);
-      this.center(box);
-      this.modal = { key };
-      const first = box.querySelector(`button[data-button="${m.default}"]`);
-      if (first) first.focus();
+      form.fitCaptions();
+      this.modal = { key, form, keys: (k, back) => form.key(k, back) };
+      form.focusModel(true);
     } else {
-      const chooser = fileChooser(m, (path) => this.hooks.file(path));
-      this.modalLayer.append(chooser.win);
-      this.center(chooser.win);
-      this.modal = { key };
-      chooser.focus();
+      const box = m.kind === 'message'
+        ? messageBox(m, (b) => inOrder(() => this.hooks.message(b)), (b) => this.hooks.message(b))
+        : fileChooser(m, (path) => inOrder(() => this.hooks.file(path)), (path) => this.hooks.file(path));
+      this.modalLayer.append(box.win);
+      this.center(box.win);
+      this.modal = { key, keys: box.key };
+      box.focus();
     }
   }
 
@@ -473,6 +582,7 @@ export class Windows {
       } else {
         w.update(f);
       }
+      w.fitCaptions();
       w.root.inert = blocked;
     }
     for (const [id, w] of this.modeless)

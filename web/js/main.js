@@ -6,6 +6,7 @@ import {
 } from './api.js';
 import { readFaceBuffer } from './face_buffer.js';
 import { Windows } from './forms.js';
+import { keysWaiting, queueKey } from './key_queue.js';
 import { PlanView } from './plan_view.js';
 import { SNAP_NAMES } from './snaps.js';
 
@@ -32,10 +33,11 @@ const plan = new PlanView($('plan'), {
   cursor: (c) => showCursor(c),
 });
 
+// The windows keep their inputs in order themselves (keys and clicks alike).
 const windows = new Windows($('modal-layer'), $('windows'), {
-  control: (handle, body) => send({ window: handle, ...body }, 'api/control'),
-  message: (button) => send({ button }, 'api/message'),
-  file: (path) => send({ path }, 'api/file'),
+  control: (handle, body) => sendNow({ window: handle, ...body }, 'api/control'),
+  message: (button) => sendNow({ button }, 'api/message'),
+  file: (path) => sendNow({ path }, 'api/file'),
 });
 
 // The system beep: a short tone (where the browser lets the page play sound) and a flash.
@@ -291,7 +293,12 @@ async function watchProgress() {
   }
 }
 
-async function send(body, path = 'api/input') {
+// An input goes out behind the keys still waiting their turn, so inputs keep their order.
+function send(body, path) {
+  return keysWaiting() ? queueKey(() => sendNow(body, path)) : sendNow(body, path);
+}
+
+async function sendNow(body, path = 'api/input') {
   if (ended) return;
   notice('');
   working = true;
@@ -364,9 +371,10 @@ document.addEventListener('keydown', (e) => {
     return;
   }
   e.preventDefault();
-  if (windows.hasModal() || !state || !state.running || working) return;
-  const n = Number(m[1]) % 10;
-  send({ key: `${e.shiftKey ? 'S' : 'F'}${n}` });
+  // Keys pressed while the macro works wait their turn; one that finds a dialog up then
+  // goes nowhere, as it would on the desktop.
+  const k = `${e.shiftKey ? 'S' : 'F'}${Number(m[1]) % 10}`;
+  queueKey(() => (windows.hasModal() || !state || !state.running ? null : sendNow({ key: k })));
 });
 
 document.addEventListener('pointerup', () => setTimeout(focusEntry, 0));
@@ -411,7 +419,7 @@ window.qelvane = {
   project: (x, y, z) => (view ? view.project(x, y, z) : null),
   toScreen: (x, y) => plan.toScreen(x, y),
   sketch: () => plan.sketch || [],
-  idle: () => !working && callsPending() === 0 && showing === 0,
+  idle: () => !working && callsPending() === 0 && showing === 0 && !keysWaiting(),
 };
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));

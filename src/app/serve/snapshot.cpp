@@ -48,16 +48,18 @@ const char* messageCaption(platform::MsgType t) {
     return "Message";
 }
 
-// Buttons as a message box lays them out, the default first; Esc answers the cancel one.
+// Buttons as a message box lays them out, the default first. Esc answers the cancel one:
+// Cancel, or OK on a box that has no other choice; a Yes/No box asks for a choice and Esc
+// leaves it open (null).
 OJson messageJson(const platform::MessageRequest& m) {
     OJson buttons = OJson::array();
     const std::pair<unsigned, const char*> order[] = {
         {platform::mbYes, "Yes"}, {platform::mbNo, "No"}, {platform::mbOK, "OK"}, {platform::mbCancel, "Cancel"}};
     for (const auto& [bit, name] : order)
         if (m.buttons & bit) buttons.push_back(name);
-    const char* cancel = (m.buttons & platform::mbCancel) ? "Cancel"
-                         : (m.buttons & platform::mbNo)   ? "No"
-                                                          : "OK";
+    const OJson cancel = (m.buttons & platform::mbCancel)                           ? OJson("Cancel")
+                         : (m.buttons & (platform::mbYes | platform::mbNo)) == 0u ? OJson("OK")
+                                                                                  : OJson(nullptr);
     return {{"kind", "message"},
             {"type", messageTypeName(m.type)},
             {"caption", messageCaption(m.type)},
