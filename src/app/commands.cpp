@@ -48,13 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string extensionOf(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
-bool knownExport(const std::string& path) { return isMeshFile(path) || extensionOf(path) == ".dxf"; }
+bool knownExport(const std::string& path) { return isMeshFile(path) || lowerExtension(path) == ".dxf"; }
 
 // The outputs the options name, each with the option that names it.
 std::vector<std::pair<std::string, std::string>> namedOutputs(const SessionOptions& o) {
@@ -128,7 +122,7 @@ struct Setup {
             for (const auto& stale : removeStaleTempFiles(out))
                 err << "qelvane: removed " << stale << ", left by an interrupted run\n";
         if (!o.drawing.empty()) {
-            const auto ext = extensionOf(o.drawing);
+            const auto ext = lowerExtension(o.drawing);
             std::vector<std::string> skipped;
             std::vector<std::string> notes;
             const bool ok = ext == ".dxf" ? importDxf(o.drawing, host, error, &skipped)
@@ -222,7 +216,7 @@ bool writeOutputs(const SessionOptions& o, host::Host& h, SessionTranscript& t, 
     if (!exports.empty()) flat = countFlatMadeFaces(h);
     for (const auto& path : exports)
         attempt(path, [&](std::string& error) {
-            if (extensionOf(path) == ".dxf")
+            if (lowerExtension(path) == ".dxf")
                 return exportDxf(path, madeFaceSource(h, true), madeFaceLayers(h), error, dxfUnitsOf(h));
             if (flat > 0)
                 err << "qelvane: " << path << ": left out " << flat << " polygon" << (flat == 1 ? "" : "s")

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -233,6 +235,12 @@ std::vector<std::string> removeStaleTempFiles(const std::string& path) {
         if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) removed.push_back(it->path().string());
     }
     return removed;
+}
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
 }
 
 }  // namespace app

@@ -29,6 +29,9 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes, std::str
 std::string tempPathFor(const std::string& path);
 bool commitTempFile(const std::string& temp, const std::string& path, bool ok, std::string& error);
 
+// The file name's extension in lower case, with its dot ("" when it has none).
+std::string lowerExtension(const std::string& path);
+
 // Temporary files of earlier runs that were killed while writing path: removed, and their
 // names given (none when there were none).
 std::vector<std::string> removeStaleTempFiles(const std::string& path);

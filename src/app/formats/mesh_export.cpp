@@ -1,22 +1,13 @@
 // Mesh files by extension.
 #include "app/formats/mesh_export.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-
+#include "app/formats/file_io.h"
 #include "app/formats/glb_writer.h"
 #include "app/formats/obj_writer.h"
 #include "app/formats/stl_writer.h"
 
 namespace app {
 namespace {
-
-std::string lowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
 
 }  // namespace
 

@@ -367,7 +367,7 @@ bool plainDrawingName(const std::string& name) {
     if (name.empty() || name.size() > kLongestText || name[0] == '.' ||
         name.find_first_of("/\\") != std::string::npos)
         return false;
-    const std::string ext = lower(std::filesystem::path(name).extension().string());
+    const std::string ext = lowerExtension(name);
     return ext == ".json" || ext == ".dxf";
 }
 
@@ -458,8 +458,7 @@ Reply getDocument(SessionWorker& w, const std::string& n) {
         Reply r;
         std::string error;
         if (!readWholeFile(path.string(), r.body, error)) return Reply::error(404, error);
-        std::string ext = path.extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string ext = lowerExtension(path.string());
         r.contentType = ext == ".pdf" ? "application/pdf" : ext == ".txt" || ext == ".md" ? "text/plain; charset=utf-8"
                                                                                           : "application/octet-stream";
         return r;

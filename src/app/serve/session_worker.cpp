@@ -13,6 +13,7 @@
 #include "app/formats/drawing_file.h"
 #include "app/formats/dxf_import.h"
 #include "app/formats/faces.h"
+#include "app/formats/file_io.h"
 #include "app/serve/face_buffer.h"
 #include "app/serve/session.h"
 #include "app/serve/snapshot.h"
@@ -43,8 +44,7 @@ bool SessionWorker::start(const SessionFiles& files, std::string& error, std::ve
     host_.setHome(files.home);
     if (files.maxFaces > 0) host_.faceBudget = files.maxFaces;
     if (!files.drawing.empty()) {
-        std::string ext = std::filesystem::path(files.drawing).extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string ext = lowerExtension(files.drawing);
         std::vector<std::string> skipped;
         const bool ok = ext == ".dxf" ? importDxf(files.drawing, host_, error, &skipped)
                                       : loadDrawingFile(files.drawing, host_, error);
