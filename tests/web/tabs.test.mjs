@@ -69,7 +69,7 @@ test('the readout shows a point whose X and Y are the same', async () => {
   const [px, py] = await first.evaluate(() => window.qelvane.toScreen(0, 0));
   const box = await first.locator('#plan').boundingBox();
   await first.mouse.move(box.x + px + 2, box.y + py + 1, { steps: 3 });
-  await first.waitForFunction(() => /snap point/.test(document.getElementById('readout').textContent), null, { timeout: 10000 });
+  await first.waitForFunction(() => /end point/.test(document.getElementById('readout').textContent), null, { timeout: 10000 });
   const text = await first.locator('#readout').textContent();
   await session.shot(first, 'readout-origin');
   const m = /X (\S+)\s+Y (\S+)/.exec(text);

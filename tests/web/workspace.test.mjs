@@ -192,7 +192,9 @@ test('View Help opens the manual served by the page in a tab of its own', async 
   await settled(page);
   assert.match(tab.url(), /^blob:http:\/\/127\.0\.0\.1:\d+\//, 'the tab shows what the page fetched');
   const head = await page.evaluate(async () => {
-    const r = await fetch('api/document?n=1', { cache: 'no-store' });
+    const r = await fetch('api/document?n=1', {
+      cache: 'no-store', headers: { 'X-Qelvane-Token': sessionStorage.getItem('qelvane-token') },
+    });
     return [r.headers.get('Content-Type'), new TextDecoder().decode((await r.arrayBuffer()).slice(0, 5))];
   });
   assert.deepEqual(head, ['application/pdf', '%PDF-'], 'the document is the manual as a PDF');
