@@ -149,6 +149,18 @@ struct Setup {
     }
 };
 
+// The macro's warnings of a run, each a line on stderr as it comes.
+struct WarningLines : host::HostListener {
+    std::ostream& err;
+    host::Host& host;
+    WarningLines(host::Host& h, std::ostream& e) : err(e), host(h) { host.addListener(this); }
+    ~WarningLines() override { host.removeListener(this); }
+    WarningLines(const WarningLines&) = delete;
+    WarningLines& operator=(const WarningLines&) = delete;
+    void warning(const std::string& text) override { err << "qelvane: warning: " << text << "\n"; }
+    bool watchesDisplay() const override { return false; }
+};
+
 // Pictures of dialogs that could not be written; false when there were any.
 bool reportSnapshots(const Setup& setup, std::ostream& err) {
     if (!setup.snapshots) return true;
@@ -253,6 +265,7 @@ int runCommand(const SessionOptions& o, std::ostream& out, std::ostream& err, Se
     DocumentOpener opener(out);
     SessionTranscript transcript(o, setup.host, summary != nullptr);
     MacroSession session(setup.host, setup.library.main());
+    const WarningLines warnings(setup.host, err);
     const auto t0 = std::chrono::steady_clock::now();
     const RunOutcome outcome = runScript(session, script, op, transcript.get(),
                                              o.script.empty() ? std::string() : fs::path(o.script).parent_path().string());

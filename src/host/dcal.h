@@ -44,6 +44,9 @@ void lblson(int32_t flag);
 void wrtlvl(const char* title, int32_t flag);
 void wrtmsg(const char* text, int32_t flag);
 void wrterr(const char* text, int32_t flag);
+// A warning about something made all the same: kept for the listeners (the transcript, the
+// run's stderr) and shown on the error line unless something is already there.
+void wrtwarn(const char* text);
 
 // ---- Entities.
 void ent_init(entity& ent, int32_t kind);

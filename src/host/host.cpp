@@ -99,6 +99,10 @@ std::optional<StepSummary> Host::redo() {
     return s;
 }
 
+void Host::notifyWarning(const std::string& text) {
+    for (HostListener* l : listeners_) l->warning(text);
+}
+
 void Host::notifyGroup() {
     for (HostListener* l : listeners_) l->groupClosed();
 }

@@ -64,6 +64,7 @@ struct HostListener {
     virtual void undone(const StepSummary&) {}
     virtual void redone(const StepSummary&) {}
     virtual void display(const DisplayEvent&) {}
+    virtual void warning(const std::string&) {}
     virtual bool watchesDisplay() const { return true; }
 };
 
@@ -114,6 +115,7 @@ public:
     void removeListener(HostListener* l);
     void notifyAdded(const entity& e);
     void notifyGroup();
+    void notifyWarning(const std::string& text);
     void notifyDisplay(const DisplayEvent& ev);
 
     // Angle handles for the input record (see input_record.h).

@@ -66,5 +66,10 @@ void lblson(int32_t /*flag*/) { current().menu().shown = true; }
 void wrtlvl(const char* title, int32_t /*flag*/) { current().menu().title = cut(title); }
 void wrtmsg(const char* text, int32_t /*flag*/) { current().menu().prompt = cut(text); }
 void wrterr(const char* text, int32_t /*flag*/) { current().menu().error = cut(text); }
+void wrtwarn(const char* text) {
+    host::Host& h = current();
+    if (h.menu().error.empty()) h.menu().error = cut(text);
+    h.notifyWarning(text);
+}
 
 }  // extern "C"

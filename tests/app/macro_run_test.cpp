@@ -120,6 +120,57 @@ TEST(MacroRun, ProgramExitStatuses) {
     EXPECT_EQ(events.back()["t"], "end");
 }
 
+TEST(MacroRun, WarningsGoToStderrAndTheTranscript) {
+    const fs::path script = scratch("wide.script"), transcript = scratch("wide.jsonl"), home = scratch("home-wide");
+    // A section 60 wide traced along S-bends 10 across: whichever side of the path it lies
+    // on, the inside of some bend is too narrow for it.
+    const std::string text = R"(expect title "Section Profile"
+key F9
+dialog TFmPolyParam
+  click rbRectangle
+  set dceWidth 60
+  set dceHeight 4
+  click btnOK
+end
+expect title "Qelvane Path"
+key F7 off
+key S1 on
+key S4
+key F1
+key S0
+key F4
+expect title "Trace Path"
+point 0,0
+point 400,0
+point 400,10
+point 0,10
+point 0,20
+point 400,20
+key S0
+expect title "Qelvane Path"
+)";
+    std::string error;
+    ASSERT_TRUE(app::writeFileAtomic(script.string(), text, error));
+    std::string err;
+    ASSERT_EQ(runProgram("run --script " + script.string() + " --transcript " + transcript.string() + " --home " +
+                             home.string(), err),
+              0)
+        << err;
+    const std::string line = "qelvane: warning: the profile is wider than the corner at ";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_NE(err.find(" allows; the sweep overlaps itself there\n", err.find(line)), std::string::npos) << err;
+    std::string events, why;
+    ASSERT_TRUE(app::readWholeFile(transcript.string(), events, why));
+    int warnings = 0;
+    for (const auto& e : jsonLines(events))
+        if (e["t"] == "warning") {
+            ++warnings;
+            EXPECT_EQ("qelvane: warning: " + e["text"].get<std::string>() + "\n",
+                      err.substr(err.find(line), e["text"].get<std::string>().size() + 19));
+        }
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST(MacroRun, MainIsTheOnlyExport) {
     if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "nm is not installed";
     const fs::path out = scratch("symbols.txt");

@@ -156,4 +156,15 @@ TEST_F(TranscriptTest, AnOutputNeverCommittedLeavesNothing) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(TranscriptTest, WarningIsAnEventAndTakesOnlyAnEmptyErrorLine) {
+    app::Transcript t(h);
+    wrtwarn("the sweep \"overlaps\" itself");
+    EXPECT_EQ(t.text(), "{\"t\":\"warning\",\"text\":\"the sweep \\\"overlaps\\\" itself\"}\n");
+    EXPECT_EQ(h.menu().error, "the sweep \"overlaps\" itself");
+    wrterr("Pick a path", 0);
+    wrtwarn("a second warning");
+    EXPECT_EQ(h.menu().error, "Pick a path");  // what the macro shows stays
+    EXPECT_NE(t.text().find("{\"t\":\"warning\",\"text\":\"a second warning\"}\n"), std::string::npos);
+}
+
 }  // namespace

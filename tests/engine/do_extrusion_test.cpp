@@ -1,5 +1,6 @@
 // The sweep through QelvanePath: closed surfaces and volumes, mitres, Z options, twist,
 // start/end enlargement, refused paths and the double-back notice.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -334,6 +335,130 @@ TEST_F(Sweep, RefusedPathsAddNothing) {
     S().zFlags = zProfile;
     QelvanePath(PathRecord(0, {{0, 0, 0}, {10, 0, 0}}, false, 3, 3));
     EXPECT_EQ(Output().size(), 6u);
+}
+
+// Volume of a rectangle profile swept along a level polyline whose centroid lies yRight to
+// the right of the path, worked out corner by corner: a mitred corner lengthens the outer
+// side by 2·y·tan(turn/2); a bevelled one (stretch past 4) adds the wedge between the two
+// square sections, y·sin(turn), whose ruled sides are flat for a rectangle.
+double CornerVolume(const std::vector<point>& pts, bool closed, double area, double yRight) {
+    const size_t n = pts.size();
+    double length = PathLength(pts), extra = 0;
+    auto heading = [&](size_t a, size_t b) { return std::atan2(pts[b].y - pts[a].y, pts[b].x - pts[a].x); };
+    auto corner = [&](size_t prev, size_t at, size_t next) {
+        const double turn = std::remainder(heading(at, next) - heading(prev, at), 2 * kPi);
+        const double out = turn > 0 ? yRight : -yRight;  // the outer side of a left turn is the right
+        const double t = std::fabs(turn);
+        extra += 1 / std::cos(t / 2) <= 4 ? 2 * out * std::tan(t / 2) : out * std::sin(t);
+    };
+    for (size_t i = 1; i + 1 < n; ++i) corner(i - 1, i, i + 1);
+    if (closed) corner(n - 2, 0, 1);
+    return area * (length + extra);
+}
+
+// Distance in plan from q to the polyline.
+double PlanDistance(const point& q, const std::vector<point>& pts) {
+    double best = 1e300;
+    for (size_t k = 1; k < pts.size(); ++k) {
+        const point a = pts[k - 1], d = mesh::Sub(pts[k], a);
+        const double len2 = d.x * d.x + d.y * d.y;
+        const double t = std::clamp(((q.x - a.x) * d.x + (q.y - a.y) * d.y) / len2, 0.0, 1.0);
+        best = std::min(best, std::hypot(q.x - a.x - t * d.x, q.y - a.y - t * d.y));
+    }
+    return best;
+}
+
+TEST_F(Sweep, SharpCornersAreMitredUpToAStretchOfFourThenBevelled) {
+    // Off-centre rectangle: 4 wide, 4 high, centroid 4 to the right of the path, reaching
+    // sqrt(6² + 4²) from it.
+    const tProfileArray profile = Outline({{2, 0, 0}, {6, 0, 0}, {6, 4, 0}, {2, 4, 0}});
+    const double reach = std::hypot(6, 4);
+    auto leg = [](double turnDeg) {
+        const double t = turnDeg * kPi / 180;
+        return std::vector<point>{{0, 0, 0}, {100, 0, 0}, {100 + 80 * std::cos(t), 80 * std::sin(t), 0}};
+    };
+    // (A stretch of 4 is reached at a turn of 151.04°.)
+    const struct {
+        std::string name;
+        std::vector<point> stations;
+        bool closed;
+    } cases[] = {
+        {"120° left, mitred", leg(120), false},
+        {"150° right, mitred", leg(-150), false},
+        {"152° left, bevelled", leg(152), false},
+        {"170° right, bevelled", leg(-170), false},
+        {"179.99° left, bevelled", leg(179.99), false},
+        {"179.99° right, bevelled", leg(-179.99), false},
+        {"two sharp corners", {{0, 0, 0}, {100, 0, 0}, {10, 5, 0}, {120, 12, 0}}, false},
+        {"closed, sharp at the seam", {{0, 0, 0}, {200, 10, 0}, {200, -10, 0}, {0, 0, 0}}, true},
+        {"closed, sharp inside", {{0, 0, 0}, {200, 0, 0}, {20, 10, 0}, {0, 60, 0}, {0, 0, 0}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outlines = {profile};
+        Fresh();
+        QelvanePath(PathRecord(entPln, c.stations, c.closed));
+        const auto polys = Output();
+        ASSERT_FALSE(polys.empty());
+        EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
+        const double expected = CornerVolume(c.stations, c.closed, OutlineArea(profile), 4);
+        EXPECT_NEAR(mesh::Volume(polys), expected, 1e-9 * std::fabs(expected) + 1e-9);
+        // No spike: nothing lies further from the path than the limit's stretch of the section.
+        for (const Polygon& p : polys)
+            for (const point& q : p.pts) EXPECT_LE(PlanDistance(q, c.stations), 4 * reach + 1e-9);
+    }
+}
+
+TEST_F(Sweep, ProfileWiderThanACornerAllowsIsSweptWithAWarningNamingTheCorner) {
+    auto turn = [](double deg) {
+        const double t = deg * kPi / 180;
+        return std::vector<point>{{0, 0, 0}, {100, 0, 0}, {100 + 80 * std::cos(t), 80 * std::sin(t), 0}};
+    };
+    const struct {
+        std::string name;
+        tProfileArray profile;
+        std::vector<point> stations;
+        std::string corner;  // empty: no warning
+    } cases[] = {
+        {"narrow, square corner", Rectangle(10, 4), turn(90), ""},
+        {"narrow, mitred 150°", Rectangle(10, 4), turn(150), ""},
+        // Inner side 20 wide: each end of the 10-long middle segment loses 20·tan 45°.
+        {"U-turn narrower than the section", Rectangle(40, 4), {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}, {0, 10, 0}}, "100,0"},
+        // A jog turns one way then the other: the middle segment is sheared, not shortened.
+        {"jog shorter than the section", Rectangle(40, 4), {{0, 0, 0}, {100, 0, 0}, {100, 10, 0}, {200, 10, 0}}, ""},
+        {"mitred 140°, inner side past the next segment", Rectangle(60, 4), {{0, 0, 0}, {100, 0, 0}, {100 + 60 * std::cos(140 * kPi / 180), 60 * std::sin(140 * kPi / 180), 0}}, "100,0"},
+        // A bevelled corner overlaps as soon as the section reaches to its inner side ...
+        {"bevelled, centred section", Rectangle(10, 4), turn(170), "100,0"},
+        // ... and not while it keeps to the outer side (right of a left turn: profile X > 0).
+        {"bevelled, section on the outer side", Outline({{1, 0, 0}, {5, 0, 0}, {5, 4, 0}, {1, 4, 0}}), turn(170), ""},
+        {"bevelled the other way, outer side", Outline({{-5, 0, 0}, {-1, 0, 0}, {-1, 4, 0}, {-5, 4, 0}}), turn(-170), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outlines = {c.profile};
+        warnings.texts.clear();
+        host.menu().error.clear();
+        Fresh();
+        QelvanePath(PathRecord(entPln, c.stations));
+        const auto polys = Output();
+        EXPECT_FALSE(polys.empty());  // made all the same
+        EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
+        if (c.corner.empty()) {
+            EXPECT_TRUE(warnings.texts.empty()) << warnings.texts.front();
+            EXPECT_EQ(host.menu().error, "");
+            continue;
+        }
+        ASSERT_EQ(warnings.texts.size(), 1u);
+        const std::string text =
+            "the profile is wider than the corner at " + c.corner + " allows; the sweep overlaps itself there";
+        EXPECT_EQ(warnings.texts[0], text);
+        EXPECT_EQ(host.menu().error, text);
+    }
+    // The error line keeps what is already there.
+    outlines = {Rectangle(10, 4)};
+    host.menu().error = "Earlier message";
+    QelvanePath(PathRecord(entPln, turn(170)));
+    EXPECT_EQ(host.menu().error, "Earlier message");
 }
 
 TEST_F(Sweep, DoubleBackWarnsOncePerRunAndAddsNothing) {

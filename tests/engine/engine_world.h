@@ -70,6 +70,13 @@ inline EntPntArr PathRecord(uint8_t kind, const std::vector<point>& stations, bo
     return r;
 }
 
+// The warnings the macro gave, in order.
+struct WarningLog : host::HostListener {
+    std::vector<std::string> texts;
+    void warning(const std::string& text) override { texts.push_back(text); }
+    bool watchesDisplay() const override { return false; }
+};
+
 class EngineWorld : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,10 +95,12 @@ protected:
         setCurrentMacroState(state.get());
         platform::setOperator(&op);
         platform::addPlatformListener(&log);
+        host.addListener(&warnings);
     }
     void TearDown() override {
         EXPECT_TRUE(op.failures().empty()) << op.failures().front();
         platform::removePlatformListener(&log);
+        host.removeListener(&warnings);
         platform::setOperator(nullptr);
         setCurrentMacroState(nullptr);
         host::setCurrent(nullptr);
@@ -114,6 +123,7 @@ protected:
     std::vector<tProfileArray> outlines;
     platform::ScriptedOperator op;
     MessageLog log;
+    WarningLog warnings;
     size_t mark = 0;
 };
 

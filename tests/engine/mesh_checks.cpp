@@ -206,4 +206,70 @@ bool SamePolygons(const std::vector<Polygon>& a, const std::vector<Polygon>& b, 
     return true;
 }
 
+namespace {
+
+struct Triangle {
+    std::array<point, 3> c;
+    std::array<int, 3> id;  // welded corners
+    int polygon;
+    Box box;
+};
+
+// Whether segment p..q passes through the inside of triangle t (Möller–Trumbore), keeping
+// clear of its edges and of the segment's ends by `margin` (barycentric and along).
+bool segmentThrough(const point& p, const point& q, const Triangle& t, double margin) {
+    const point d = Sub(q, p);
+    const point e1 = Sub(t.c[1], t.c[0]), e2 = Sub(t.c[2], t.c[0]);
+    const point h = Cross(d, e2);
+    const double a = Dot(e1, h);
+    const double scale = Length(d) * Length(e1) * Length(e2);
+    if (std::fabs(a) <= 1e-12 * scale) return false;  // parallel to the plane
+    const point s = Sub(p, t.c[0]);
+    const double u = Dot(s, h) / a;
+    const point k = Cross(s, e1);
+    const double v = Dot(d, k) / a;
+    const double w = Dot(e2, k) / a;
+    return u > margin && v > margin && u + v < 1 - margin && w > margin && w < 1 - margin;
+}
+
+bool boxesMeet(const Box& a, const Box& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+bool edgesThrough(const Triangle& a, const Triangle& b) {
+    constexpr double kMargin = 1e-7;
+    for (int k = 0; k < 3; ++k)
+        if (segmentThrough(a.c[k], a.c[(k + 1) % 3], b, kMargin)) return true;
+    return false;
+}
+
+}  // namespace
+
+Crossing FirstCrossing(const std::vector<Polygon>& polys, double tol) {
+    Welder weld(tol);
+    std::vector<Triangle> tris;
+    for (size_t j = 0; j < polys.size(); ++j) {
+        const auto& p = polys[j].pts;
+        for (size_t k = 1; k + 1 < p.size(); ++k) {
+            Triangle t{{p[0], p[k], p[k + 1]}, {weld.id(p[0]), weld.id(p[k]), weld.id(p[k + 1])}, static_cast<int>(j), {}};
+            t.box = Bounds(std::vector<point>{t.c[0], t.c[1], t.c[2]});
+            tris.push_back(t);
+        }
+    }
+    auto share = [](const Triangle& a, const Triangle& b) {
+        for (int x : a.id)
+            for (int y : b.id)
+                if (x == y) return true;
+        return false;
+    };
+    for (size_t i = 0; i < tris.size(); ++i)
+        for (size_t j = i + 1; j < tris.size(); ++j) {
+            const Triangle &a = tris[i], &b = tris[j];
+            if (a.polygon == b.polygon || !boxesMeet(a.box, b.box) || share(a, b)) continue;
+            if (edgesThrough(a, b) || edgesThrough(b, a)) return Crossing{a.polygon, b.polygon};
+        }
+    return Crossing{};
+}
+
 }  // namespace mesh

@@ -32,6 +32,14 @@ struct EdgeReport {
 };
 EdgeReport CheckEdges(const std::vector<Polygon>& polys, double tol = 1e-6);
 
+// Whether two faces that share no corner cross each other: an edge of one passes through
+// the inside of the other (each polygon taken as a fan of triangles from its first corner,
+// so convex faces only; faces lying in one plane are not compared). O(n²): small cases.
+struct Crossing {
+    int first = -1, second = -1;  // the polygons' indices; -1: none found
+};
+Crossing FirstCrossing(const std::vector<Polygon>& polys, double tol = 1e-7);
+
 // Signed volume enclosed by the polygons (divergence theorem; positive for outward faces).
 double Volume(const std::vector<Polygon>& polys);
 

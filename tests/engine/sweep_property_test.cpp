@@ -6,6 +6,7 @@
 // a twist the other way giving the mirror image on a straight line.
 // QELVANE_SWEEP_CASES sets the number of random cases (default 300), QELVANE_SWEEP_SEED
 // the seed.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -383,6 +384,17 @@ protected:
     std::vector<Point2D> tracePnts;
 };
 
+// The signed plan turns (left positive) at the corners of a closed level path whose first
+// point is repeated last: corners 1 .. n-2, then the seam.
+std::vector<double> Turns(const std::vector<point>& pts) {
+    const size_t n = pts.size();
+    auto heading = [&](size_t a, size_t b) { return std::atan2(pts[b].y - pts[a].y, pts[b].x - pts[a].x); };
+    std::vector<double> t;
+    for (size_t k = 1; k + 1 < n; ++k) t.push_back(std::remainder(heading(k, k + 1) - heading(k - 1, k), 2 * kPi));
+    t.push_back(std::remainder(heading(0, 1) - heading(n - 2, 0), 2 * kPi));
+    return t;
+}
+
 long EnvNumber(const char* name, long fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
@@ -413,6 +425,89 @@ TEST_F(SweepProperties, RandomCases) {
         if (g() % 3 == 0) o.enlEnd = Rand(g, 0.5, 2);
         if (g() % 3 == 0 && o.twistType == 0) o.twistType = 1, o.turns = Rand(g, 0.1, 2.5);
         Check(PathKind(g() % kPathKinds), ProfileKind(g() % kProfileKinds), o, g);
+    }
+}
+
+// A random level closed polygon about the origin (corners at sorted angles, radii 60 to
+// 200), every turn below the mitre limit (stretch 4, about 151°).
+std::vector<point> RandomClosedPath(std::mt19937& g) {
+    for (;;) {
+        const int n = 3 + static_cast<int>(g() % 6);
+        std::vector<double> angles;
+        for (int k = 0; k < n; ++k) angles.push_back(Rand(g, 0, 2 * kPi));
+        std::sort(angles.begin(), angles.end());
+        std::vector<point> pts;
+        for (double a : angles) {
+            const double r = Rand(g, 60, 200);
+            pts.push_back({r * std::cos(a), r * std::sin(a), 0});
+        }
+        pts.push_back(pts.front());
+        bool gentle = true;
+        for (double t : Turns(pts)) gentle = gentle && 1 / std::cos(t / 2) < 3.9;
+        if (gentle) return pts;
+    }
+}
+
+// Random closed polygons swept with a random convex profile set off across the path: the
+// enclosed volume against area × (length − 2·y·Σ tan(turn/2)), y the profile centroid's
+// offset to the left of the path, turns signed (left positive). Where the profile's inner
+// side is wider than a segment allows — the shortening of its two ends, y_side·tan(turn/2)
+// at each, exceeds its length — the run must warn; elsewhere no two faces may cross.
+TEST_F(SweepProperties, MitredClosedPathsKeepTheirVolumeAndWarnWhereTheyOverlap) {
+    const long cases = EnvNumber("QELVANE_SWEEP_CASES", 300) / 3;
+    std::mt19937 g(static_cast<uint32_t>(EnvNumber("QELVANE_SWEEP_SEED", 20261215)) + 22);
+    int overlapping = 0, clear = 0;
+    for (long c = 0; c < cases; ++c) {
+        const std::vector<point> path = RandomClosedPath(g);
+        const int sides = 3 + static_cast<int>(g() % 6);
+        const double radius = Rand(g, 1, 25), offset = Rand(g, -20, 20);
+        tProfileArray profile = RegularPolygon(sides, radius);
+        for (auto& it : profile.points) it.p.x += offset;  // profile X runs to the path's right
+        outlines = {profile};
+        S().zFlags = zAtBase;
+        S().capEnds = true;
+        SCOPED_TRACE("closed path case " + std::to_string(c));
+
+        const std::vector<double> turn = Turns(path);  // at corners 1 .. n-1, then the seam (0)
+        const size_t n = path.size();  // the first corner repeated last
+        auto turnAt = [&](size_t k) { return turn[k == 0 || k == n - 1 ? n - 2 : k - 1]; };
+        double length = 0, tanSum = 0;
+        for (size_t k = 1; k < n; ++k) length += mesh::Length(mesh::Sub(path[k], path[k - 1]));
+        for (double t : turn) tanSum += std::tan(t / 2);
+        const double area = std::fabs(OutlineArea(profile));
+        const double yLeft = -offset;
+        const double expected = area * (length - 2 * yLeft * tanSum);
+
+        // Left offsets of the profile: from -(offset + radius) to -(offset - radius).
+        double leftMin = 1e300, leftMax = -1e300;
+        for (const auto& it : profile.points) leftMin = std::min(leftMin, -it.p.x), leftMax = std::max(leftMax, -it.p.x);
+        bool overlapExpected = false;
+        for (size_t k = 1; k < n; ++k) {
+            const double len = mesh::Length(mesh::Sub(path[k], path[k - 1]));
+            const double shrink = std::tan(turnAt(k - 1) / 2) + std::tan(turnAt(k) / 2);
+            for (double y : {leftMin, leftMax}) overlapExpected = overlapExpected || len - y * shrink < -1e-9 * len;
+        }
+
+        warnings.texts.clear();
+        Fresh();
+        QelvanePath(PathRecord(entPln, path, true));
+        const auto polys = Output();
+        ASSERT_FALSE(polys.empty());
+        EXPECT_TRUE(mesh::CheckEdges(polys).oriented());
+        EXPECT_NEAR(mesh::Volume(polys), expected, 1e-9 * area * length) << "area × (length − 2·y·Σ tan(turn/2))";
+        EXPECT_EQ(!warnings.texts.empty(), overlapExpected) << (warnings.texts.empty() ? "" : warnings.texts[0]);
+        if (overlapExpected) {
+            ++overlapping;
+        } else {
+            ++clear;
+            const mesh::Crossing x = mesh::FirstCrossing(polys);
+            EXPECT_EQ(x.first, -1) << "faces " << x.first << " and " << x.second << " cross";
+        }
+    }
+    // The generator reaches both kinds of case.
+    if (cases >= 50) {
+        EXPECT_GT(overlapping, 0);
+        EXPECT_GT(clear, 0);
     }
 }
 

@@ -134,6 +134,18 @@ TEST(ExtrusionRun, TracedClosedSquareIsARing) {
     EXPECT_NEAR(std::fabs(volume(fs)), 32.0 * 32.0 * 1600.0, 1e-3);
 }
 
+TEST(ExtrusionRun, SectionWiderThanACornerIsSweptAndWarnedOnTheErrorLine) {
+    MacroDriver d;
+    startAtPathMenu(d);
+    d.key("F4");
+    // A U-turn 10 across with the 32-wide section: its inner sides overlap.
+    for (auto [x, y] : {std::pair{0, 0}, {400, 0}, {400, 10}, {0, 10}}) d.point(x, y);
+    d.key("S0");
+    auto fs = faces(d);
+    EXPECT_FALSE(fs.empty());  // made all the same
+    EXPECT_EQ(d.error(), "the profile is wider than the corner at 400,0 allows; the sweep overlaps itself there");
+}
+
 TEST(ExtrusionRun, EnlargementWarningCancelCreatesNothing) {
     MacroDriver d;
     startAtPathMenu(d);

@@ -166,6 +166,8 @@ void Transcript::entityAdded(const entity& e) {
 
 void Transcript::groupClosed() { emit({{"t", "group"}}); }
 
+void Transcript::warning(const std::string& text) { emit({{"t", "warning"}, {"text", text}}); }
+
 void Transcript::undone(const host::StepSummary& s) {
     emit({{"t", "undo"}, {"removed", s.added}, {"restored", s.changed}});
 }

@@ -41,6 +41,8 @@ public:
 
     void entityAdded(const entity& e) override;
     void groupClosed() override;
+    // Something the macro made all the same but warned about (see docs/transcript.md).
+    void warning(const std::string& text) override;
     void undone(const host::StepSummary& s) override;
     void redone(const host::StepSummary& s) override;
     // The drawing written to path (an addition to the events; see docs/transcript.md).

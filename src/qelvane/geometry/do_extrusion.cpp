@@ -2,15 +2,19 @@
 // every outline its sections placed station by station and the faces between them.
 #include "geometry/do_extrusion.h"
 
+#include <optional>
 #include <utility>
 
 #include "geometry/path_heights.h"
 #include "geometry/surface_output.h"
 #include "geometry/sweep_3d.h"
+#include "geometry/sweep_bevels.h"
 #include "geometry/sweep_frames.h"
+#include "geometry/sweep_overlap.h"
 #include "geometry/sweep_path.h"
 #include "geometry/sweep_stations.h"
 #include "geometry/verticals.h"
+#include "host/dcal.h"
 #include "shell/macro_state.h"
 
 void QelvanePath(EntPntArr record) {
@@ -41,8 +45,14 @@ void QelvanePath(EntPntArr record) {
         return;
     }
     const FrameKind seamFrame = InBaseGroup(path.flags) ? frRail : (path.flags & zAtHeight) ? frUpperRail : frSlope;
+    std::optional<point> overlap;
+    const auto pivots = BevelPivots(stations, frames);
     for (const tProfileArray& outline : *m.profileArrays) {
-        const PreparedOutline prepared = PrepareOutline(outline, true);
-        SweepOutline(path, stations, frames, prepared, SeamDiffers(path, frames, prepared, seamFrame));
+        PreparedOutline prepared = PrepareOutline(outline, true);
+        if (!pivots.empty()) SplitAtPivots(prepared, pivots);
+        const auto at = SweepOutline(path, stations, frames, prepared, SeamDiffers(path, frames, prepared, seamFrame));
+        if (!overlap) overlap = at;
     }
+    // Made all the same, as a sweep a person asked for; one warning a path is enough.
+    if (overlap) wrtwarn(OverlapWarning(*overlap).c_str());
 }

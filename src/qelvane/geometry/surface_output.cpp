@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/sweep_overlap.h"
 #include "geometry/util.h"
 #include "host/dcal.h"
 #include "shell/macro_state.h"
@@ -373,10 +374,11 @@ void AddFaces(const SweepFaces& faces, entity& work) {
     }
 }
 
-void SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
-                  const PreparedOutline& outline, bool seamApart) {
+std::optional<point> SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
+                                  const PreparedOutline& outline, bool seamApart) {
     const int n = st.count();
-    if (n < 2 || outline.points.size() < 2) return;
+    std::optional<point> overlap;
+    if (n < 2 || outline.points.size() < 2) return overlap;
     const FaceSides sides = FaceSidesOf(path, st, frames, outline);
     PlacedStation a, b;
     SweepFaces faces;
@@ -387,11 +389,13 @@ void SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFra
         // A station's sections are placed once: the end of one segment starts the next.
         if (a.station != i) PlaceStation(path, st, frames, outline, i, a);
         PlaceStation(path, st, frames, outline, i + 1, b);
+        if (!overlap && SegmentAtCorner(st, frames, i)) overlap = SegmentOverlap(path, st, frames, a, b, i);
         faces.clear();
         SegmentFaces(path, st, outline, sides, a, b, i, seamApart, faces);
         AddFaces(faces, work);
         std::swap(a, b);
     }
+    return overlap;
 }
 
 void ReversePolygon(entity& ent) {

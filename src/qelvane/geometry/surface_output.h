@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "geometry/placed_sections.h"
@@ -56,9 +57,10 @@ void AppendCap(SweepFaces& out, const std::vector<point>& pts, const std::vector
 void AddFaces(const SweepFaces& faces, entity& work);
 
 // Sweeps one prepared outline along the path: its stations placed one after another and
-// the faces of each segment added as soon as they are made.
-void SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
-                  const PreparedOutline& outline, bool seamApart);
+// the faces of each segment added as soon as they are made. Gives the first corner where
+// the section is too wide and the sweep overlaps itself, if any.
+std::optional<point> SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
+                                  const PreparedOutline& outline, bool seamApart);
 
 // Reverses a polygon's point order; every edge keeps its visibility flag.
 void ReversePolygon(entity& ent);

@@ -34,6 +34,16 @@ bool StationDirections(const SweepPath& path, const SweepStations& stations, std
     if (n < 2) return true;
     for (int i = 0; i < n; ++i) {
         StationDirection& d = out[i];
+        // A bevelled corner: its first station stands square to the incoming segment, the
+        // second (at a closed path's seam: the first and last stations) to the outgoing one.
+        if (st[i].bevel) {
+            d.dir = planDirection(st[i - 1].p, st[i].p);
+            continue;
+        }
+        if (i > 0 ? st[i - 1].bevel : path.closedFlat && st[n - 2].bevel) {
+            d.dir = planDirection(st[i].p, i + 1 < n ? st[i + 1].p : st[1].p);
+            continue;
+        }
         if (i == 0 && !path.closedFlat) {
             d.dir = planDirection(st[0].p, st[1].p);
         } else if (i == n - 1 && !path.closedFlat) {

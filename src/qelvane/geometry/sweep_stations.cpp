@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "geometry/sweep_bevels.h"
 #include "geometry/twist_enlarge.h"
 #include "geometry/util.h"
 #include "shell/macro_state.h"
@@ -22,6 +23,7 @@ SweepStations MakeStations(const SweepPath& path) {
     SweepStations st = StationsOf(path);
     AddEnlargementStations(path, st);
     AddTwistStations(path, st);
+    if (path.pathMode != zp3DPath && path.flags != zVerticals) BevelSharpCorners(path, st);
     return st;
 }
 

@@ -13,6 +13,7 @@ struct SweepStation {
     point p;
     double twist = 0;  // radians about the direction of travel
     double factor = 1;
+    bool bevel = false;  // a corner past the mitre limit: this station and the next are one point
 };
 
 struct SweepStations {
@@ -31,7 +32,8 @@ struct SweepStations {
 SweepStations StationsOf(const SweepPath& path);
 
 // The stations stage: the path's stations with the enlargement profile's stations merged in
-// and the twist stations and angles, from the current MacroState's settings.
+// and the twist stations and angles, from the current MacroState's settings, and every
+// corner past the mitre limit bevelled (a plan sweep's rails; not Verticals-only).
 SweepStations MakeStations(const SweepPath& path);
 
 // Fills st.along from the station positions; returns the whole length.
