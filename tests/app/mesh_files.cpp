@@ -194,9 +194,10 @@ void expectSameSurface(const FileMesh& m, const std::vector<app::Face>& faces, d
             continue;
         }
         covered[found] += len(tn) / 2;
+        // A face bent within the tolerance may carry its own normal or, split, each triangle's.
         if (t.hasNormals)
             for (const point& n : t.n)
-                if (len(sub(n, planes[found].n)) > 1e-4) ++badNormals;
+                if (len(sub(n, planes[found].n)) > 1e-4 && len(sub(n, unit(tn))) > 1e-4) ++badNormals;
     }
     EXPECT_EQ(slivers, 0u) << "triangles without area";
     EXPECT_EQ(reversed, 0u) << "triangles wound against their face";

@@ -56,15 +56,7 @@ void placeSection(std::vector<point>& out, const point& origin, const SegmentFra
 
 // The station's enlargement and twist in the section's own axes (no mitre, no turn).
 modmat localSection(const SweepPath& path, const SweepStations& st, int i) {
-    SectionPlacement p;
-    const SegmentFactors f = StartEndFactors(path, st.along[i], st.along[i], true);
-    p.across = f.startX;
-    p.up = f.startY;
-    if (st.enlProfile) {
-        const double k = st.stations[i].factor;
-        if (ms().enlAxes == 0 || ms().enlAxes == 1) p.across *= k;
-        if (ms().enlAxes == 0 || ms().enlAxes == 2) p.up *= k;
-    }
+    SectionPlacement p = EnlargedPlacement(path, st, i, true);
     p.twist = st.twisting ? st.stations[i].twist : 0;
     return SectionFrame(p);
 }

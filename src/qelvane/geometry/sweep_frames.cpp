@@ -100,11 +100,7 @@ modmat Enlarged(const modmat& frame, double across, double up) {
     return m;
 }
 
-namespace {
-
-// Enlargement of the section at a station: the enlargement profile's factor and the
-// start/end factors at its length along the path.
-SectionPlacement enlarged(const SweepPath& path, const SweepStations& st, int i, bool verticalsShortcut) {
+SectionPlacement EnlargedPlacement(const SweepPath& path, const SweepStations& st, int i, bool verticalsShortcut) {
     SectionPlacement p;
     const SegmentFactors f = StartEndFactors(path, st.along[i], st.along[i], verticalsShortcut);
     p.across = f.startX;
@@ -116,6 +112,9 @@ SectionPlacement enlarged(const SweepPath& path, const SweepStations& st, int i,
     }
     return p;
 }
+
+namespace {
+
 
 }  // namespace
 
@@ -150,7 +149,7 @@ void buildFrames(const SweepPath& path, const SweepStations& st, const std::vect
     for (int i = 0; i < n; ++i) {
         const double twist = st.twisting ? st.stations[i].twist : 0;
 
-        SectionPlacement rail = enlarged(path, st, i, true);
+        SectionPlacement rail = EnlargedPlacement(path, st, i, true);
         rail.twist = twist;
         rail.mitre = dirs[i].mitre;
         rail.dir = dirs[i].dir;
@@ -175,7 +174,7 @@ void buildFrames(const SweepPath& path, const SweepStations& st, const std::vect
         }
 
         if (slope) {
-            SectionPlacement s = enlarged(path, st, i, false);
+            SectionPlacement s = EnlargedPlacement(path, st, i, false);
             s.twist = twist;
             s.mitre = dirs[i].mitre;
             s.dir = dirs[i].dir;

@@ -55,6 +55,9 @@ struct SectionPlacement {
     double dir = 0;
 };
 modmat SectionFrame(const SectionPlacement& s);
+// The section's enlargement at station i: the enlargement profile's factor and the start/end
+// factors at its length along the path (no twist, mitre or turn yet).
+SectionPlacement EnlargedPlacement(const SweepPath& path, const SweepStations& st, int i, bool verticalsShortcut);
 // A frame made with no enlargement, enlarged (the first step, so the rest stands).
 modmat Enlarged(const modmat& frame, double across, double up);
 
