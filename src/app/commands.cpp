@@ -17,7 +17,6 @@
 
 #include "app/formats/drawing_file.h"
 #include "app/formats/dxf_export.h"
-#include "app/formats/dxf_import.h"
 #include "app/exit_status.h"
 #include "app/formats/faces.h"
 #include "app/formats/file_io.h"
@@ -122,11 +121,8 @@ struct Setup {
             for (const auto& stale : removeStaleTempFiles(out))
                 err << "qelvane: removed " << stale << ", left by an interrupted run\n";
         if (!o.drawing.empty()) {
-            const auto ext = lowerExtension(o.drawing);
-            std::vector<std::string> skipped;
-            std::vector<std::string> notes;
-            const bool ok = ext == ".dxf" ? importDxf(o.drawing, host, error, &skipped)
-                                          : loadDrawingFile(o.drawing, host, error, &notes);
+            std::vector<std::string> skipped, notes;
+            const bool ok = loadDrawing(host, o.drawing, error, skipped, notes);
             for (const auto& s : skipped) err << "qelvane: " << o.drawing << ": skipped " << s << " (not supported)\n";
             for (const auto& n : notes) err << "qelvane: " << o.drawing << ": " << n << "\n";
             if (!ok) return err << "qelvane: " << error << "\n", exitBadInput;

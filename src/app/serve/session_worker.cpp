@@ -11,12 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/formats/drawing_file.h"
-#include "app/formats/dxf_import.h"
 #include "app/formats/faces.h"
-#include "app/formats/file_io.h"
 #include "app/serve/face_buffer.h"
 #include "app/serve/session.h"
 #include "app/serve/snapshot.h"
+#include "app/session/drawing_save.h"
 
 namespace app::serve {
 namespace {
@@ -44,10 +43,8 @@ bool SessionWorker::start(const SessionFiles& files, std::string& error, std::ve
     host_.setHome(files.home);
     if (files.maxFaces > 0) host_.faceBudget = files.maxFaces;
     if (!files.drawing.empty()) {
-        const std::string ext = lowerExtension(files.drawing);
-        std::vector<std::string> skipped;
-        const bool ok = ext == ".dxf" ? importDxf(files.drawing, host_, error, &skipped)
-                                      : loadDrawingFile(files.drawing, host_, error);
+        std::vector<std::string> skipped, notes;  // the drawing file's notes are not shown here
+        const bool ok = loadDrawing(host_, files.drawing, error, skipped, notes);
         for (const auto& s : skipped) warnings.push_back(files.drawing + ": skipped " + s + " (not supported)");
         if (!ok) return false;
     }

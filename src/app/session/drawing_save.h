@@ -1,5 +1,5 @@
-// Saving the session's drawing: the whole drawing to a file, DXF for a .dxf name and the
-// drawing file (JSON) for any other; a saved drawing has no unsaved changes.
+// Opening and saving the session's drawing: DXF for a .dxf name and the drawing file (JSON)
+// for any other; a saved drawing has no unsaved changes.
 #pragma once
 
 #include <string>
@@ -8,6 +8,11 @@
 #include "host/host.h"
 
 namespace app {
+
+// Reads the drawing at path into h. skipped names the DXF entities that could not be taken,
+// notes what the drawing file reader had to say. false with an error that names the file.
+bool loadDrawing(host::Host& h, const std::string& path, std::string& error, std::vector<std::string>& skipped,
+                 std::vector<std::string>& notes);
 
 // Writes the drawing to path (through a temporary file, so a failure leaves the old file);
 // on success the undo history counts the drawing as saved. What DXF cannot carry is named in
