@@ -219,13 +219,14 @@ export class PlanView {
   }
 
   // The cursor's drawing point, snapped at a point request; with the ortho lock (or Shift
-  // held) and a last point, level or plumb with it.
+  // held) and a last point, level or plumb with it — except when an entity is picked, which
+  // must be the one under the pointer.
   updateCursor(px, py, shift = this.shiftHeld) {
     const [wx, wy] = this.toWorld(px, py);
     this.cursor = { x: wx, y: wy, snap: null, entity: null };
     if (this.request !== 'none') {
       const origin = this.rubber ? this.rubber.origin : this.lastPoint;
-      if ((this.orthoLock || shift) && origin) {
+      if ((this.orthoLock || shift) && origin && this.request !== 'entity') {
         const [ox, oy] = orthoPoint(origin[0], origin[1], wx, wy);
         this.cursor = { x: ox, y: oy, snap: 'ortho', entity: null };
       } else {
