@@ -1,5 +1,5 @@
 // Makes docs/images/serve.png, the page after the handrail example's sweep, with Chromium as
-// the browser tests drive it:
+// the browser tests drive it (run it from the sources' folder after a build):
 //   QELVANE_PROGRAM=build/src/app/qelvane node tests/web/readme_screenshot.mjs
 import { fileURLToPath } from 'node:url';
 
@@ -25,6 +25,13 @@ try {
   await page.waitForFunction(() => window.qelvane.scene().faces > 0, null, { timeout: 120000 });
   await settled(page);
   await page.locator('#plan-fit').click();
+  // The 3D view from the standard iso direction, framed; the pointer back on the path in
+  // the plan, where it snaps.
+  await page.locator('#view-tools button[data-view="iso"]').click();
+  await page.locator('#view-fit').click();
+  const [px, py] = await page.evaluate(() => window.qelvane.toScreen(960, 0));
+  const box = await page.locator('#plan').boundingBox();
+  await page.mouse.move(box.x + px + 2, box.y + py + 2, { steps: 3 });
   await page.waitForTimeout(500);
   await page.screenshot({ path: `${root}docs/images/serve.png` });
 } finally {

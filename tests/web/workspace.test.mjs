@@ -220,6 +220,7 @@ test('snap modes: the midpoint of the line, and switched off, the nearest point 
   await mid.click();
   assert.equal(await mid.getAttribute('aria-pressed'), 'false');
   assert.match(await hover(484, 0), /on entity/, 'with midpoints off, onto the line');
+  await shot(page, 'snap-midpoint-off');
   await mid.click();
   assert.match(await hover(484, 0), /midpoint/, 'and on again');
 });
