@@ -1,13 +1,13 @@
 // The 3D view shows the whole drawing: a polygon and a 3D line from an earlier session beside
 // what the macro sweeps now, the faces made last in their own colour, the standard views and
-// the orthographic switch, each pressed with the mouse.
+// the orthographic switch, each pressed with the mouse; a slab in the drawing as well.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clickDrawing, closeSession, key, openSession, settled, state } from './harness.mjs';
+import { apiGet, clickDrawing, closeSession, key, openSession, settled, state } from './harness.mjs';
 
 let session, page, shot, dir;
 
@@ -125,4 +125,57 @@ test('a second sweep: only its faces are the ones made last', async () => {
   assert.equal(s.faces, 1 + 4 + 4);
   assert.equal(s.last, 4, 'the first sweep\'s faces are no longer marked');
   await shot(page, 'second-sweep');
+});
+
+test('a slab of the drawing is in the 3D view, seen from above where it lies', async () => {
+  const drawing = join(dir, 'slab.json');
+  // A floor slab 400 square, 20 thick, at Z 200, and the line to stand the view on.
+  writeFileSync(drawing, JSON.stringify({
+    format: 'qelvane-drawing', version: 1,
+    settings: { unitStyle: 5, angleStyle: 1, zBase: 0, zHeight: 96 },
+    layers: ['Default'],
+    entities: [
+      { kind: 'line', color: 1, linpt1: [0, 0, 0], linpt2: [960, 0, 0] },
+      { kind: 'slab', color: 2, slbthick: [100, 100, 220],  // the top of its first corner
+        slbpnt: [[100, 100, 200], [500, 100, 200], [500, 500, 200], [100, 500, 200]] },
+    ],
+  }));
+  const other = await openSession(drawing, 'view3d-slab');
+  try {
+    const p = other.page;
+    await p.waitForFunction(() => window.qelvane.scene()?.faces > 0, null, { timeout: 30000 });
+    const s = await p.evaluate(() => window.qelvane.scene());
+    assert.deepEqual([s.faces, s.triangles, s.edges], [1, 2, 4], 'the slab\'s outline, its four edges drawn');
+    assert.equal((await apiGet(p, 'api/state')).faces, 1, 'the session counts it among the faces');
+    await p.locator('#view-tools button[data-view="top"]').click();
+    await p.waitForTimeout(300);
+    // From above, its middle is drawn in the faces' colour and its corners lie in the view.
+    const box = await p.locator('#view3d').boundingBox();
+    for (const [x, y] of [[100, 100], [500, 100], [500, 500], [100, 500]]) {
+      const [sx, sy] = await p.evaluate((q) => window.qelvane.project(...q), [x, y, 200]);
+      assert.ok(sx > 0 && sy > 0 && sx < box.width && sy < box.height, `corner ${x},${y} at ${sx},${sy}`);
+    }
+    // Round its middle (a patch 21 pixels square) hardly any of the background shows, where
+    // without it only the grid's thin lines would cover any.
+    const [cx, cy] = await p.evaluate((q) => window.qelvane.project(...q), [300, 300, 200]);
+    const background = await p.evaluate(([x, y]) => {
+      const c = document.querySelector('#view3d canvas');
+      const t = document.createElement('canvas');
+      t.width = c.width;
+      t.height = c.height;
+      const ctx = t.getContext('2d');
+      ctx.drawImage(c, 0, 0);
+      const k = c.width / c.clientWidth;
+      const d = ctx.getImageData(Math.round(x * k) - 10, Math.round(y * k) - 10, 21, 21).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4)
+        if (Math.abs(d[i] - 0xf3) + Math.abs(d[i + 1] - 0xf4) + Math.abs(d[i + 2] - 0xf6) < 8) n += 1;
+      return n / (d.length / 4);
+    }, [cx, cy]);
+    assert.ok(background < 0.1, `the slab covers its middle: ${background} of it is background`);
+    await other.shot(p, 'slab-from-above');
+    assert.deepEqual(p.problems, []);
+  } finally {
+    await closeSession(other);
+  }
 });
