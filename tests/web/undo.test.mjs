@@ -1,8 +1,8 @@
 // Undo, redo and save in the browser by keyboard and mouse: a sweep taken back and done
 // again with Ctrl+Z / Ctrl+Y / Ctrl+Shift+Z, the toolbar's buttons and the entry line's
 // words; the drawing saved on the server with Ctrl+S and the Save button and read back from
-// its file; a tab closed with unsaved changes asks first; a server stopped with unsaved
-// changes keeps them in a recovery file.
+// its file, and saved as a new name typed at the command line; a tab closed with unsaved
+// changes asks first; a server stopped with unsaved changes keeps them in a recovery file.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
@@ -135,4 +135,40 @@ test('a server stopped with unsaved changes keeps them in a recovery file', asyn
   assert.ok(existsSync(recovered));
   const entities = JSON.parse(readFileSync(recovered, 'utf8')).entities;
   assert.equal(kinds(entities), `${kinds(fileEntities())},polygon,polygon,polygon,polygon`);
+});
+
+test('`save NAME` typed at the command line writes a new file, the drawing\'s from then on', async () => {
+  const other = await openSession(`${DATA}square-and-line.json`, 'undo-save-as');
+  try {
+    const p = other.page;
+    const { folder } = other.server;
+    const original = JSON.parse(readFileSync(other.server.drawing, 'utf8')).entities;
+    const type = async (text) => {
+      await p.locator('#entry').fill(text);
+      await p.keyboard.press('Enter');
+      await settled(p);
+    };
+    await type('save copy.json');
+    const copy = join(folder, 'copy.json');
+    assert.ok(existsSync(copy), 'the new file is written beside the drawing');
+    assert.equal(kinds(JSON.parse(readFileSync(copy, 'utf8')).entities), kinds(original));
+    assert.equal((await state(p)).drawing.file, 'copy.json');
+    assert.match(await p.title(), /^copy\.json/);
+    assert.match(await p.locator('#notice').textContent(), /Saved copy\.json/);
+    await other.shot(p, 'saved-as');
+
+    // A name that is taken, or that names a folder, is refused and nothing is written.
+    const before = readFileSync(copy, 'utf8');
+    await type('save square-and-line.json');
+    assert.match(await p.locator('#notice').textContent(), /exists already/);
+    await type('save ../outside.json');
+    assert.match(await p.locator('#notice').textContent(), /plain file name/);
+    assert.equal(existsSync(join(folder, '..', 'outside.json')), false);
+    assert.equal(readFileSync(copy, 'utf8'), before);
+    assert.equal((await state(p)).drawing.file, 'copy.json', 'still the drawing\'s file');
+    await other.shot(p, 'save-as-refused');
+    assert.deepEqual(p.problems, []);
+  } finally {
+    await closeSession(other);
+  }
 });
