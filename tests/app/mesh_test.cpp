@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "app/formats/file_io.h"
+#include "app/formats/float_text.h"
 #include "app/formats/mesh_export.h"
 #include "app/formats/render_png.h"
 #include "mesh_files.h"
@@ -201,6 +204,39 @@ size_t significantDigits(const std::string& word) {
     for (char c : word.substr(0, word.find_first_of("eE")))
         if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
     return digits.size();
+}
+
+// The text of a float (an OBJ normal) reads back as the same float, in at most nine significant
+// digits, over a sweep of every kind of float (subnormal to the largest, both signs) and the
+// neighbours of the powers of ten, where the digits carry.
+TEST(Mesh, FloatTextReadsBackAsTheSameFloat) {
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.099999994f, 1e-5f, 9.99e-6f, 123456789.0f,
+                                 1e9f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min()};
+    for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 16381) {
+        const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (int k = -45; k <= 38; ++k) {
+        float p = static_cast<float>(std::pow(10.0, k));
+        for (int i = 0; i < 3; ++i) p = std::nextafter(p, 0.0f);
+        for (int i = 0; i < 7; ++i, p = std::nextafter(p, 1e38f)) values.push_back(p);
+    }
+    char text[app::kFloatTextSize + 1];
+    size_t wrong = 0;
+    for (float v : values) {
+        char* end = app::floatText(text, v);
+        ASSERT_LE(end - text, app::kFloatTextSize);
+        *end = '\0';
+        const std::string word(text);
+        if (std::strtof(text, nullptr) != v || significantDigits(word) > 9 || word == "-0")
+            if (++wrong <= 10) ADD_FAILURE() << std::hexfloat << v << " written " << word;
+    }
+    EXPECT_EQ(wrong, 0u) << " of " << values.size();
+    *app::floatText(text, 0.5f) = '\0';
+    EXPECT_STREQ(text, "0.5");
+    *app::floatText(text, -1.0f) = '\0';
+    EXPECT_STREQ(text, "-1");
 }
 
 // OBJ corners are the drawing's corners in millimetres exactly (each reads back as the same

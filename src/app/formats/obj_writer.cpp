@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/formats/float_text.h"
 #include "app/formats/mesh_frame.h"
 #include "app/formats/output_file.h"
 
@@ -66,19 +67,27 @@ RecentLines::Key keyOf(const Normal& n) {
     return {std::bit_cast<uint32_t>(n[0] + 0.0f), std::bit_cast<uint32_t>(n[1] + 0.0f), std::bit_cast<uint32_t>(n[2] + 0.0f)};
 }
 
-// A line of a tag and three numbers, each the shortest text that reads back as the same value
-// of its type: a corner as the same double, so a drawing far from the origin keeps its shape;
-// a normal as the same float, the precision every reader keeps a direction in (at most 9
-// significant digits instead of 17).
-template <class Number>
-void numbers(OutputFile& out, const char* tag, Number x, Number y, Number z) {
+// "v x y z": each the shortest text that reads back as the same double, so that a drawing far
+// from the origin keeps its shape.
+void cornerLine(OutputFile& out, const point& p) {
     char* at = out.room(128);
     char* const start = at;
-    for (const char* c = tag; *c; ++c) *at++ = *c;
-    for (Number v : {x, y, z}) {
+    *at++ = 'v';
+    for (double v : {p.x, p.y, p.z}) {
         *at++ = ' ';
-        at = std::to_chars(at, start + 127, v + Number(0)).ptr;  // + 0: no "-0"
+        at = std::to_chars(at, start + 127, v + 0.0).ptr;  // + 0.0: no "-0"
     }
+    *at++ = '\n';
+    out.wrote(static_cast<size_t>(at - start));
+}
+
+// "vn x y z": each reads back as the same float, the precision every reader keeps a direction
+// in (nine significant digits instead of seventeen).
+void normalLine(OutputFile& out, const Normal& n) {
+    char* at = out.room(64);
+    char* const start = at;
+    *at++ = 'v', *at++ = 'n';
+    for (float v : n) *at++ = ' ', at = floatText(at, v);
     *at++ = '\n';
     out.wrote(static_cast<size_t>(at - start));
 }
@@ -131,14 +140,14 @@ bool writeObj(const std::string& path, const FaceSource& faces, std::string& err
             const auto key = keyOf(p);
             lines[k] = recentCorners.find(key, groupVertices);
             if (lines[k] != 0) continue;
-            numbers(out, "v", p.x, p.y, p.z);
+            cornerLine(out, p);
             recentCorners.wrote(key, lines[k] = ++vertices);
         }
         const Normal n{static_cast<float>(exact.x), static_cast<float>(exact.y), static_cast<float>(exact.z)};
         const auto key = keyOf(n);
         uint64_t normal = recentNormals.find(key, groupNormals);
         if (normal == 0) {
-            numbers(out, "vn", n[0], n[1], n[2]);
+            normalLine(out, n);
             recentNormals.wrote(key, normal = ++normals);
         }
         char normalText[24] = {'/', '/'};
