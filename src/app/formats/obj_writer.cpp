@@ -151,12 +151,13 @@ bool writeObj(const std::string& path, const FaceSource& faces, std::string& err
             recentNormals.wrote(key, normal = ++normals);
         }
         char normalText[24] = {'/', '/'};
-        const std::string_view normalRef(normalText, static_cast<size_t>(std::to_chars(normalText + 2, normalText + sizeof normalText, normal).ptr - normalText));
+        const char* normalEnd = std::to_chars(normalText + 2, normalText + sizeof normalText, normal).ptr;
+        const std::string_view normalRef(normalText, static_cast<size_t>(normalEnd - normalText));
         for (const auto& t : tris) {
-            char* at = out.room(128);
+            char* at = out.room(160);  // "f" and three " v//n" of up to 20 digits each
             char* const start = at;
             *at++ = 'f';
-            for (int k : t) corner(at, start + 127, lines[static_cast<size_t>(k)], normalRef);
+            for (int k : t) corner(at, start + 159, lines[static_cast<size_t>(k)], normalRef);
             *at++ = '\n';
             out.wrote(static_cast<size_t>(at - start));
             ++written;
