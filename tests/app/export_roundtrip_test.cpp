@@ -1,22 +1,29 @@
 // Exports read back: every mesh format by the suite's own reader (each triangle one of the
 // drawing's faces' with its winding and normal, the faces covered, the volume, the unit), glB
 // also by the Khronos glTF validator and DXF by ezdxf's recover and audit; over shapes that
-// broke exports (a hollow ring, a concave tilted cap, a drawing far from the origin) and every
-// bundled example run once with all its outputs.
+// broke exports (a hollow ring, a concave tilted cap, a drawing far from the origin), every
+// bundled example run once with all its outputs, and a drawing in millimetres beside one in
+// inches, each file's numbers in the unit it states.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
+#include <limits>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "app/demo.h"
 #include "app/formats/drawing_file.h"
 #include "app/formats/dxf_export.h"
 #include "app/formats/dxf_import.h"
 #include "app/formats/entity_json.h"
+#include "app/formats/file_io.h"
 #include "app/formats/mesh_export.h"
 #include "host/settings_records.h"
 #include "mesh_files.h"
@@ -303,39 +310,182 @@ TEST(ExportRoundTrip, OutputsNamingOneFileAreRefused) {
     }
 }
 
-// Every example run once with every output: each file written once, each read back.
+// A drawing run once with every output (and saved): each file written once, each read back by
+// our readers against the drawing's faces, glB by the glTF validator, DXF by ezdxf. Gives the
+// files by extension, with "json" the saved drawing, and what ezdxf printed.
+struct Outputs {
+    std::map<std::string, fs::path> files;
+    std::string dxfAudit;
+};
+
+Outputs runWithEveryOutput(const std::string& name, const fs::path& drawing, const fs::path& script) {
+    Outputs o;
+    const fs::path home = scratch("home-" + name);
+    o.files["json"] = scratch(name + "-saved.json");
+    std::string args = "run " + drawing.string() + " --script " + script.string() + " --home " + home.string() +
+                       " --save " + o.files["json"].string();
+    for (const char* ext : {"obj", "stl", "glb", "dxf"}) {
+        o.files[ext] = scratch(name + "." + ext);
+        args += std::string(" --export ") + o.files[ext].string();
+    }
+    std::string printed;
+    EXPECT_EQ(run(std::string(QELVANE_PROGRAM) + " " + args, printed), 0) << printed;
+    for (const auto& [ext, path] : o.files) {
+        const std::regex wrote("(^|\\n)wrote " + path.string() + "\\n");
+        EXPECT_EQ(std::distance(std::sregex_iterator(printed.begin(), printed.end(), wrote), std::sregex_iterator()), 1)
+            << printed;
+    }
+    host::Host h;
+    std::string error, why;
+    EXPECT_TRUE(app::loadDrawingFile(o.files["json"].string(), h, error)) << error;
+    const auto faces = app::drawingFaces(h);  // the drawings start with no polygons
+    EXPECT_FALSE(faces.empty());
+    FileMesh obj, stl, glb;
+    EXPECT_TRUE(testing_mesh::readObj(o.files["obj"].string(), obj, why)) << why;
+    testing_mesh::expectSameSurface(obj, faces, 1e-9 * reach(faces) + 1e-9);
+    EXPECT_TRUE(testing_mesh::readStl(o.files["stl"].string(), stl, why)) << why;
+    testing_mesh::expectSameSurface(stl, faces, 1e-6 * reach(faces));
+    EXPECT_TRUE(testing_mesh::readGlb(o.files["glb"].string(), glb, why)) << why;
+    testing_mesh::expectSameSurface(glb, faces, 1e-6 * reach(faces));
+    expectValidGlb(o.files["glb"]);
+    o.dxfAudit = expectSoundDxf(o.files["dxf"]);
+    return o;
+}
+
+// Every example run once with every output.
 TEST(ExportRoundTrip, EveryExampleInOneRun) {
     for (const auto& ex : app::findExamples(fs::path(QELVANE_SOURCE_DIR) / "examples")) {
         SCOPED_TRACE(ex.name);
-        const fs::path home = scratch("home-" + ex.name), saved = scratch(ex.name + "-saved.json");
-        std::map<std::string, fs::path> files;
-        std::string args = "run " + ex.drawing.string() + " --script " + ex.script.string() + " --home " +
-                           home.string() + " --save " + saved.string();
-        for (const char* ext : {"obj", "stl", "glb", "dxf"}) {
-            files[ext] = scratch(ex.name + "." + ext);
-            args += std::string(" --export ") + files[ext].string();
+        runWithEveryOutput(ex.name, ex.drawing, ex.script);
+    }
+}
+
+// An axis-aligned box: low corner, then high corner.
+using Box = std::array<double, 6>;
+
+void grow(Box& b, double x, double y, double z) {
+    const double v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) b[k] = std::min(b[k], v[k]), b[k + 3] = std::max(b[k + 3], v[k]);
+}
+
+Box emptyBox() {
+    const double inf = std::numeric_limits<double>::infinity();
+    return {inf, inf, inf, -inf, -inf, -inf};
+}
+
+std::string fileText(const fs::path& p) {
+    std::string text, error;
+    EXPECT_TRUE(app::readWholeFile(p.string(), text, error)) << error;
+    return text;
+}
+
+// The numbers the files hold, as they are written: OBJ's corners, STL's corners, glB's
+// positions by their accessors' bounds less the node's translation (the validator checks the
+// bounds), in each file's own axes.
+Box objBox(const fs::path& p) {
+    Box b = emptyBox();
+    std::istringstream in(fileText(p));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("v ", 0) == 0) {
+            double x, y, z;
+            std::istringstream(line.substr(2)) >> x >> y >> z;
+            grow(b, x, y, z);
         }
-        std::string printed;
-        ASSERT_EQ(run(std::string(QELVANE_PROGRAM) + " " + args, printed), 0) << printed;
-        for (const auto& [ext, path] : files) {
-            const std::regex wrote("(^|\\n)wrote " + path.string() + "\\n");
-            EXPECT_EQ(std::distance(std::sregex_iterator(printed.begin(), printed.end(), wrote), std::sregex_iterator()), 1)
-                << printed;
+    return b;
+}
+
+Box stlBox(const fs::path& p) {
+    Box b = emptyBox();
+    const std::string bytes = fileText(p);
+    for (size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        float v[9];
+        std::memcpy(v, bytes.data() + at + 12, sizeof v);
+        for (int k = 0; k < 9; k += 3) grow(b, v[k], v[k + 1], v[k + 2]);
+    }
+    return b;
+}
+
+Box glbBox(const fs::path& p) {
+    Box b = emptyBox();
+    const std::string bytes = fileText(p);
+    uint32_t jsonLength = 0;
+    std::memcpy(&jsonLength, bytes.data() + 12, 4);
+    const auto doc = nlohmann::json::parse(bytes.substr(20, jsonLength));
+    for (const auto& node : doc["nodes"]) {
+        const auto t = node.value("translation", std::vector<double>{0, 0, 0});
+        for (const auto& prim : doc["meshes"][node["mesh"].get<size_t>()]["primitives"]) {
+            const auto& pos = doc["accessors"][prim["attributes"]["POSITION"].get<size_t>()];
+            for (const char* end : {"min", "max"}) {
+                const auto v = pos[end].get<std::vector<double>>();
+                grow(b, v[0] + t[0], v[1] + t[1], v[2] + t[2]);
+            }
         }
+    }
+    return b;
+}
+
+// ezdxf's extents of the DXF's modelspace.
+Box dxfBox(const std::string& audit) {
+    Box b = emptyBox();
+    const std::smatch m = [&] {
+        std::smatch found;
+        std::regex_search(audit, found, std::regex("extents ([^\\n]*)"));
+        return found;
+    }();
+    EXPECT_FALSE(m.empty()) << audit;
+    if (m.empty()) return b;
+    std::istringstream in(m[1].str());
+    for (double& v : b) in >> v;
+    return b;
+}
+
+void expectBox(const Box& got, const Box& want, double tol, const std::string& what) {
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], tol) << what << " bound " << k;
+}
+
+// A drawing in millimetres (a test drawing: a crown moulding round a room of 4000 x 3000 mm,
+// ceiling 2400 mm, the profile 80 mm high) and one in inches (the crown-moulding example: a room
+// of 144 x 120 in, ceiling 84 in, the profile 4 in high), each run with every output: each file
+// states its unit, and the numbers in it are the room's sizes in that unit, as drawn.
+TEST(ExportRoundTrip, MetricAndImperialDrawingsInTheirUnits) {
+    const fs::path source(QELVANE_SOURCE_DIR);
+    const struct {
+        std::string name;
+        fs::path folder;
+        int32_t style, insunits;
+        Box mm, dxf;  // the moulding's extent in millimetres, and in the DXF file's unit
+    } cases[] = {
+        {"metric", source / "tests/app/data/metric-moulding", 3, 4, {0, 0, 2320, 4000, 3000, 2400},
+         {0, 0, 2320, 4000, 3000, 2400}},
+        {"imperial", source / "examples/crown-moulding", 5, 1, {0, 0, 2032, 3657.6, 3048, 2133.6},
+         {0, 0, 80, 144, 120, 84}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outputs o = runWithEveryOutput(c.name, c.folder / "drawing.json", c.folder / "session.script");
         host::Host h;
-        std::string error, why;
-        ASSERT_TRUE(app::loadDrawingFile(saved.string(), h, error)) << error;
-        const auto faces = app::drawingFaces(h);  // the examples start with no polygons
-        ASSERT_FALSE(faces.empty());
-        FileMesh obj, stl, glb;
-        ASSERT_TRUE(testing_mesh::readObj(files["obj"].string(), obj, why)) << why;
-        testing_mesh::expectSameSurface(obj, faces, 1e-9 * reach(faces) + 1e-9);
-        ASSERT_TRUE(testing_mesh::readStl(files["stl"].string(), stl, why)) << why;
-        testing_mesh::expectSameSurface(stl, faces, 1e-6 * reach(faces));
-        ASSERT_TRUE(testing_mesh::readGlb(files["glb"].string(), glb, why)) << why;
-        testing_mesh::expectSameSurface(glb, faces, 1e-6 * reach(faces));
-        expectValidGlb(files["glb"]);
-        expectSoundDxf(files["dxf"]);
+        std::string error;
+        ASSERT_TRUE(app::loadDrawingFile(o.files.at("json").string(), h, error)) << error;
+        EXPECT_EQ(recordGet<int32_t>(h.savedSettings(), pgsavevar::unitStyle), c.style);
+
+        const std::string obj = fileText(o.files.at("obj"));
+        EXPECT_NE(obj.find("\n# units: millimetres"), std::string::npos);
+        expectBox(objBox(o.files.at("obj")), c.mm, 1e-9, "OBJ, mm");
+
+        EXPECT_NE(fileText(o.files.at("stl")).substr(0, 80).find("millimetres"), std::string::npos);
+        expectBox(stlBox(o.files.at("stl")), c.mm, 1e-3, "STL, mm");
+
+        FileMesh glb;
+        std::string why;
+        ASSERT_TRUE(testing_mesh::readGlb(o.files.at("glb").string(), glb, why)) << why;
+        EXPECT_EQ(glb.unit, "metres");
+        // glTF's axes: x, then the drawing's z up, then the drawing's -y.
+        const Box& mm = c.mm;
+        expectBox(glbBox(o.files.at("glb")), {mm[0] / 1000, mm[2] / 1000, -mm[4] / 1000, mm[3] / 1000, mm[5] / 1000, -mm[1] / 1000},
+                  1e-6, "glB, m");
+
+        EXPECT_NE(o.dxfAudit.find("insunits " + std::to_string(c.insunits) + "\n"), std::string::npos) << o.dxfAudit;
+        expectBox(dxfBox(o.dxfAudit), c.dxf, 1e-9, "DXF");
     }
 }
 

@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "app/formats/file_io.h"
+#include "app/formats/float_text.h"
 #include "app/formats/mesh_export.h"
 #include "app/formats/render_png.h"
+#include "mesh_files.h"
 
 namespace fs = std::filesystem;
+using testing_mesh::FileMesh;
 
 namespace {
 
@@ -69,7 +76,7 @@ TEST(Mesh, ExportsWriteReadableFiles) {
         if (i == 0 || bytes[i - 1] == '\n')
             vLines += bytes.compare(i, 2, "v ") == 0, fLines += bytes.compare(i, 2, "f ") == 0,
                 nLines += bytes.compare(i, 3, "vn ") == 0;
-    EXPECT_EQ(vLines, 24u) << "each face its own corners";
+    EXPECT_EQ(vLines, 8u) << "each corner once, the faces that share it refer to it";
     EXPECT_EQ(nLines, 6u) << "each face its own normal";
     EXPECT_EQ(fLines, 12u);
 
@@ -189,6 +196,163 @@ TEST(Mesh, StlStreamsEveryTriangleWithItsOwnNormal) {
     EXPECT_FALSE(app::exportStl(path, app::listedFaces(none), error));
     EXPECT_NE(error.find("no polygons"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(path)) << "nothing is written half";
+}
+
+// The significant digits of a number's text ("-0.0012e5": 2).
+size_t significantDigits(const std::string& word) {
+    std::string digits;
+    for (char c : word.substr(0, word.find_first_of("eE")))
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+    return digits.size();
+}
+
+// The text of a float (an OBJ normal) reads back as the same float, in at most nine significant
+// digits, over a sweep of every kind of float (subnormal to the largest, both signs) and the
+// neighbours of the powers of ten, where the digits carry.
+TEST(Mesh, FloatTextReadsBackAsTheSameFloat) {
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.099999994f, 1e-5f, 9.99e-6f, 123456789.0f,
+                                 1e9f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min()};
+    for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 16381) {
+        const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (int k = -45; k <= 38; ++k) {
+        float p = static_cast<float>(std::pow(10.0, k));
+        for (int i = 0; i < 3; ++i) p = std::nextafter(p, 0.0f);
+        for (int i = 0; i < 7; ++i, p = std::nextafter(p, 1e38f)) values.push_back(p);
+    }
+    char text[app::kFloatTextSize + 1];
+    size_t wrong = 0;
+    for (float v : values) {
+        char* end = app::floatText(text, v);
+        ASSERT_LE(end - text, app::kFloatTextSize);
+        *end = '\0';
+        const std::string word(text);
+        if (std::strtof(text, nullptr) != v || significantDigits(word) > 9 || word == "-0")
+            if (++wrong <= 10) ADD_FAILURE() << std::hexfloat << v << " written " << word;
+    }
+    EXPECT_EQ(wrong, 0u) << " of " << values.size();
+    *app::floatText(text, 0.5f) = '\0';
+    EXPECT_STREQ(text, "0.5");
+    *app::floatText(text, -1.0f) = '\0';
+    EXPECT_STREQ(text, "-1");
+}
+
+// OBJ corners are the drawing's corners in millimetres exactly (each reads back as the same
+// double, far from the origin too, and -0 is written 0); each corner and each normal of a group
+// is written once and the group's faces refer only to its own lines; a normal reads back as the
+// face's unit normal in single precision.
+TEST(Mesh, ObjCornersAreExactAndWrittenOncePerGroup) {
+    std::vector<app::Face> faces;
+    auto face = [&](std::vector<point> pts, const char* layer) {
+        app::Face f;
+        f.pts = std::move(pts);
+        f.edges.assign(f.pts.size(), true);
+        f.layer = layer;
+        faces.push_back(f);
+    };
+    const int sides = 9;
+    auto tube = [&](int ring, int k) {  // twisted, far from the origin: no corner a short decimal
+        const double a = 2 * M_PI * k / sides + 0.37 * ring, r = 10 - 0.7 * ring;
+        return point{1e9 + r * std::cos(a), -7e8 + r * std::sin(a), 3.3 * ring};
+    };
+    for (int ring = 0; ring < 3; ++ring)
+        for (int k = 0; k < sides; ++k) {
+            const int k1 = (k + 1) % sides;
+            face({tube(ring, k), tube(ring, k1), tube(ring + 1, k1)}, "Tube");
+            face({tube(ring, k), tube(ring + 1, k1), tube(ring + 1, k)}, "Tube");
+        }
+    for (int i = 0; i < 3; ++i)  // a flat floor of quads, one corner at -0
+        for (int j = 0; j < 3; ++j)
+            face({{i + j == 0 ? -0.0 : i * 40.0, j * 40.0, 0}, {i * 40.0 + 40, j * 40.0, 0},
+                  {i * 40.0 + 40, j * 40.0 + 40, 0}, {i * 40.0, j * 40.0 + 40, 0}},
+                 "Floor");
+    face({tube(3, 0), tube(3, 1), tube(4, 1)}, "Tube");  // the tube's layer again: a group of its own
+
+    const fs::path path = fs::temp_directory_path() / "qelvane_exact.obj";
+    std::string error, text;
+    ASSERT_TRUE(app::exportMesh(path.string(), app::listedFaces(faces), error)) << error;
+    ASSERT_TRUE(app::readWholeFile(path.string(), text, error));
+    std::set<std::array<double, 3>> expected;
+    for (const auto& f : faces)
+        for (const point& p : f.pts) expected.insert({p.x * 25.4 / 32, p.y * 25.4 / 32, p.z * 25.4 / 32});
+
+    struct Group {
+        std::string name;
+        size_t firstV = 0, firstN = 0;
+        std::set<std::array<double, 3>> corners;
+        std::set<std::array<float, 3>> normals;
+    };
+    std::vector<Group> groups;
+    std::vector<std::array<double, 3>> vs;
+    std::vector<std::array<float, 3>> ns;
+    std::set<std::array<double, 3>> written;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::string tag;
+        ls >> tag;
+        if (tag == "g") {
+            groups.push_back({});
+            ls >> groups.back().name;
+            groups.back().firstV = vs.size() + 1, groups.back().firstN = ns.size() + 1;
+        } else if (tag == "v") {
+            ASSERT_FALSE(groups.empty());
+            std::array<double, 3> v;
+            for (double& x : v) {
+                std::string word;
+                ls >> word;
+                EXPECT_NE(word, "-0") << line;
+                x = std::strtod(word.c_str(), nullptr);
+            }
+            EXPECT_TRUE(expected.count(v)) << "not a corner of the drawing, exactly: " << line;
+            EXPECT_TRUE(groups.back().corners.insert(v).second) << "written twice in one group: " << line;
+            vs.push_back(v), written.insert(v);
+        } else if (tag == "vn") {
+            ASSERT_FALSE(groups.empty());
+            std::array<float, 3> n;
+            for (float& x : n) {
+                std::string word;
+                ls >> word;
+                EXPECT_LE(significantDigits(word), 9u) << line;
+                EXPECT_NE(word, "-0") << line;
+                x = std::strtof(word.c_str(), nullptr);
+            }
+            EXPECT_TRUE(groups.back().normals.insert(n).second) << "written twice in one group: " << line;
+            ns.push_back(n);
+        } else if (tag == "f") {
+            std::array<std::array<double, 3>, 3> c;
+            std::array<float, 3> n{};
+            int k = 0;
+            for (std::string word; ls >> word && k < 3; ++k) {
+                const size_t v = std::stoul(word), nn = std::stoul(word.substr(word.find("//") + 2));
+                ASSERT_TRUE(v >= groups.back().firstV && v <= vs.size()) << "refers outside its group: " << line;
+                ASSERT_TRUE(nn >= groups.back().firstN && nn <= ns.size()) << "refers outside its group: " << line;
+                c[k] = vs[v - 1], n = ns[nn - 1];
+            }
+            ASSERT_EQ(k, 3) << line;
+            // The face's unit normal by the right hand from the exact corners.
+            const double u[3] = {c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+            const double w[3] = {c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+            const double x[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double l = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+            for (int a = 0; a < 3; ++a) EXPECT_NEAR(n[a], x[a] / l, 1e-6) << line;
+        }
+    }
+    EXPECT_EQ(written, expected) << "every corner is written";
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].name, "Tube");
+    EXPECT_EQ(groups[1].name, "Floor");
+    EXPECT_EQ(groups[1].corners.size(), 16u);
+    EXPECT_EQ(groups[1].normals.size(), 1u) << "the flat floor's faces share one normal";
+    EXPECT_EQ(groups[2].corners.size(), 3u) << "the second Tube group writes its own corners";
+
+    FileMesh m;
+    std::string why;
+    ASSERT_TRUE(testing_mesh::readObj(path.string(), m, why)) << why;
+    testing_mesh::expectSameSurface(m, faces, 1e-6);
+    fs::remove(path);
 }
 
 TEST(Mesh, RenderWritesAPicture) {

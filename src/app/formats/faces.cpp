@@ -19,11 +19,25 @@ bool near(const point& a, const point& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z < 1e-18;
 }
 
-// Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m;
-// drops repeated corners. false when what is left is degenerate.
+// Whether a matrix places its corners at all. The store hands out one matrix for every
+// unplaced entity, so a pass over its outlines asks once a run of the same matrix.
+class Placing {
+public:
+    bool operator()(const modmat& m) {
+        if (&m != last_) last_ = &m, placed_ = !isIdentity(m);
+        return placed_;
+    }
+
+private:
+    const modmat* last_ = nullptr;
+    bool placed_ = false;
+};
+
+// Fills f with the outline's corners (n points from pts, drawn flags from flags) placed by m
+// (placed: m is not the identity); drops repeated corners. false when what is left is
+// degenerate.
 template <class Flag>
-bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int n) {
-    const bool placed = !isIdentity(m);
+bool fillFace(Face& f, const modmat& m, bool placed, const point* pts, const Flag* flags, int n) {
     f.pts.resize(static_cast<size_t>(std::max(n, 0)));
     f.edges.resize(f.pts.size());
     size_t kept = 0;
@@ -38,7 +52,8 @@ bool fillFace(Face& f, const modmat& m, const point* pts, const Flag* flags, int
     while (kept > 1 && near(f.pts[0], f.pts[kept - 1])) --kept;
     f.pts.resize(kept);
     f.edges.resize(kept);
-    return f.pts.size() >= 3 && len(newellNormal(f.pts)) > 1e-12;
+    const point normal = newellNormal(f.pts);
+    return f.pts.size() >= 3 && dot(normal, normal) > 1e-24;  // a normal longer than 1e-12
 }
 
 const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& name) {
@@ -64,7 +79,7 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool kee
     f.color = e.color;
     f.group = h.drawing().groupOf(e.addr);
     layerName(h, e.lyr, f.layer);
-    if (fillFace(f, e.Matrix, pts + 1, flags + 1, n)) {
+    if (fillFace(f, e.Matrix, !isIdentity(e.Matrix), pts + 1, flags + 1, n)) {
         out.push_back(std::move(f));
     } else if (keepFlat && n > 0) {
         f.pts.clear(), f.edges.clear();
@@ -78,6 +93,7 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool kee
 void visitMadeFaces(host::Host& h, const FaceVisitor& visit, bool keepFlat = false) {
     Face f;
     host::StoredOutline o;
+    Placing placing;
     lgl_addr lastLayer{-1, -1};
     h.added.eachAddress([&](const lgl_addr& addr) {
         if (!h.drawing().outline(addr, o)) return;  // erased since, or not a face
@@ -85,7 +101,7 @@ void visitMadeFaces(host::Host& h, const FaceVisitor& visit, bool keepFlat = fal
         f.group = o.group;
         if (o.layer.page != lastLayer.page || o.layer.ofs != lastLayer.ofs) layerName(h, o.layer, f.layer);
         lastLayer = o.layer;
-        if (fillFace(f, *o.matrix, o.pts, o.edges, o.count)) return visit(f);
+        if (fillFace(f, *o.matrix, placing(*o.matrix), o.pts, o.edges, o.count)) return visit(f);
         if (!keepFlat || o.count <= 0) return;
         f.pts.clear(), f.edges.clear();
         for (int i = 0; i < o.count; ++i) f.pts.push_back(transformPoint(*o.matrix, o.pts[i])), f.edges.push_back(o.edges[i] != 0);
@@ -112,17 +128,32 @@ FaceSource madeFaceSource(host::Host& h, bool keepFlat) {
     return [&h, keepFlat](const FaceVisitor& visit) { visitMadeFaces(h, visit, keepFlat); };
 }
 
-size_t countFlatMadeFaces(host::Host& h) {
-    size_t all = 0;
-    visitMadeFaces(h, [&](const Face&) { ++all; }, true);
-    return all - countMadeFaces(h);
+namespace {
+
+// The faces the macro added with an area, and those without.
+struct MadeFaceCounts {
+    size_t withArea = 0, flat = 0;
+};
+
+// One pass over the outlines alone (no layer names, no visitor).
+MadeFaceCounts countMade(host::Host& h) {
+    MadeFaceCounts counts;
+    Face f;
+    host::StoredOutline o;
+    Placing placing;
+    h.added.eachAddress([&](const lgl_addr& addr) {
+        if (!h.drawing().outline(addr, o)) return;
+        if (fillFace(f, *o.matrix, placing(*o.matrix), o.pts, o.edges, o.count)) ++counts.withArea;
+        else if (o.count > 0) ++counts.flat;
+    });
+    return counts;
 }
 
-size_t countMadeFaces(host::Host& h) {
-    size_t n = 0;
-    visitMadeFaces(h, [&](const Face&) { ++n; });
-    return n;
-}
+}  // namespace
+
+size_t countFlatMadeFaces(host::Host& h) { return countMade(h).flat; }
+
+size_t countMadeFaces(host::Host& h) { return countMade(h).withArea; }
 
 std::set<std::string> madeFaceLayers(host::Host& h) {
     std::set<std::string> names;
