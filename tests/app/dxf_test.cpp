@@ -3,6 +3,7 @@
 // written out read back as the same polygons; files that are not ASCII DXF are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "app/formats/faces.h"
 #include "app/formats/file_io.h"
 #include "app/formats/output_file.h"
+#include "host/settings_records.h"
 
 namespace fs = std::filesystem;
 
@@ -567,6 +569,49 @@ TEST(Dxf, FacesWithoutAreaAreKept) {
         EXPECT_NEAR(ents[i].polygon.plypnt[3].z, corners[i].z * 32, 1e-9) << i;
     }
     fs::remove(in), fs::remove(out);
+}
+
+}  // namespace
+
+namespace {
+
+// Every length $INSUNITS names scales the file into drawing units (1/32 inch), and a metric one
+// gives the drawing the nearest metric unit style; a code that names no unit is read as inches
+// with a note, never silently.
+TEST(Dxf, EveryInsunitsCodeScalesTheFile) {
+    const struct {
+        int code;
+        double inches;  // of one DXF unit, from the units' definitions
+        int32_t style;  // the unit style after import; 9 when it stays as it was
+        bool noted;
+    } cases[] = {
+        {0, 1, 9, false},         {1, 1, 9, false},           {2, 12, 9, false},        {3, 5280 * 12, 9, false},
+        {4, 1 / 25.4, 3, false},  {5, 10 / 25.4, 6, false},   {6, 1000 / 25.4, 7, false}, {7, 1e6 / 25.4, 7, false},
+        {8, 1e-6, 9, false},      {9, 1e-3, 9, false},        {10, 36, 9, false},       {11, 1e-7 / 25.4, 3, false},
+        {12, 1e-6 / 25.4, 3, false}, {13, 1e-3 / 25.4, 3, false}, {14, 100 / 25.4, 6, false},
+        {15, 1e4 / 25.4, 7, false}, {16, 1e5 / 25.4, 7, false}, {21, 1, 9, true}, {-3, 1, 9, true},
+    };
+    const fs::path p = fs::temp_directory_path() / "qelvane_insunits_test.dxf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n" + std::to_string(c.code) +
+                                 "\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                                 "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n2.5\n 21\n0\n 31\n0\n  0\nENDSEC\n  0\nEOF\n";
+        std::string error;
+        ASSERT_TRUE(app::writeFileAtomic(p.string(), text, error));
+        host::Host h;
+        recordSet<int32_t>(h.savedSettings(), pgsavevar::unitStyle, 9);
+        std::vector<std::string> notes;
+        ASSERT_TRUE(app::importDxf(p.string(), h, error, &notes)) << error;
+        const auto es = entitiesOf(h);
+        ASSERT_EQ(es.size(), 1u);
+        EXPECT_NEAR(es[0].line.linpt2.x, 2.5 * 32 * c.inches, 1e-12 * 2.5 * 32 * c.inches);
+        EXPECT_EQ(recordGet<int32_t>(h.savedSettings(), pgsavevar::unitStyle), c.style);
+        const bool noted = std::any_of(notes.begin(), notes.end(),
+                                       [](const std::string& n) { return n.find("$INSUNITS") != std::string::npos; });
+        EXPECT_EQ(noted, c.noted);
+    }
+    fs::remove(p);
 }
 
 }  // namespace

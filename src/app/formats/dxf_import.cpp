@@ -37,26 +37,50 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxInsertDepth = 16;
 constexpr long kMaxArrayCopies = 10000;
 
-// The unit style a metric file gives the drawing, so that numbers typed afterwards mean its
-// unit; 0 for a file in inches, feet or no unit (the drawing's style stays).
-int32_t metricStyleOf(int insunits) {
+// Inches per DXF unit for each $INSUNITS code that names a length; 0 for a code that names none.
+double inchesPerUnit(int insunits) {
+    constexpr double mm = 1 / 25.4;
     switch (insunits) {
-        case 4: return 3;  // millimetres
-        case 5: return 6;  // centimetres
-        case 6: return 7;  // metres
+        case 0: case 1: return 1;            // unitless files are read as inches
+        case 2: return 12;                   // feet
+        case 3: return 63360;                // miles
+        case 4: return mm;                   // millimetres
+        case 5: return 10 * mm;              // centimetres
+        case 6: return 1e3 * mm;             // metres
+        case 7: return 1e6 * mm;             // kilometres
+        case 8: return 1e-6;                 // microinches
+        case 9: return 1e-3;                 // mils
+        case 10: return 36;                  // yards
+        case 11: return 1e-7 * mm;           // angstroms
+        case 12: return 1e-6 * mm;           // nanometres
+        case 13: return 1e-3 * mm;           // microns
+        case 14: return 100 * mm;            // decimetres
+        case 15: return 1e4 * mm;            // decametres
+        case 16: return 1e5 * mm;            // hectometres
+        case 17: return 1e12 * mm;           // gigametres
+        case 18: return 149597870700e3 * mm; // astronomical units
+        case 19: return 9460730472580800e3 * mm;  // light years
+        case 20: return 30856775814913673e3 * mm; // parsecs
         default: return 0;
     }
 }
 
-// Drawing units per DXF unit by $INSUNITS (0, unitless, is read as inches).
-double unitScale(int insunits) {
+// The unit style a metric file gives the drawing, so that numbers typed afterwards mean its
+// unit (or the nearest one the drawing has); 0 for a file in an imperial unit or none (the
+// drawing's style stays).
+int32_t metricStyleOf(int insunits) {
     switch (insunits) {
-        case 2: return 12 * 32.0;            // feet
-        case 4: return 32 / 25.4;            // millimetres
-        case 5: return 320 / 25.4;           // centimetres
-        case 6: return 32000 / 25.4;         // metres
-        default: return 32.0;                // inches, unitless
+        case 4: case 11: case 12: case 13: return 3;  // millimetres and smaller
+        case 5: case 14: return 6;                    // centimetres, decimetres
+        case 6: case 7: case 15: case 16: case 17: case 18: case 19: case 20: return 7;  // metres and larger
+        default: return 0;
     }
+}
+
+// Drawing units (1/32 inch) per DXF unit; a code that names no length is read as inches.
+double unitScale(int insunits) {
+    const double inches = inchesPerUnit(insunits);
+    return 32.0 * (inches > 0 ? inches : 1);
 }
 
 enum class ValueKind { Text, Real, Integer };
@@ -175,7 +199,10 @@ public:
     std::string failure;
 
     void setVariableInt(const std::string& key, int value, int) override {
-        if (key == "$INSUNITS") scale_ = unitScale(value), insunits = value;
+        if (key != "$INSUNITS") return;
+        scale_ = unitScale(value), insunits = value;
+        if (inchesPerUnit(value) == 0)
+            notes.push_back("$INSUNITS " + std::to_string(value) + " (no such unit; coordinates read as inches)");
     }
 
     int insunits = 0;  // as the file's header says; 0 when it says nothing
