@@ -270,6 +270,100 @@ TEST_F(PathModes, HelixEndingAboveItsStartIsOpenAndCapped) {
     EXPECT_NEAR(mesh::Volume(polys), 1600 * Length3D(helix), 1e-9 * 1600 * Length3D(helix));
 }
 
+// Distance from q to the polyline, in space or (plumb sections) in plan.
+double DistanceToPath(const point& q, const std::vector<point>& path, bool inPlan) {
+    double best = 1e300;
+    for (size_t k = 1; k < path.size(); ++k) {
+        point a = path[k - 1], b = path[k], p = q;
+        if (inPlan) a.z = b.z = p.z = 0;
+        const point ab = Sub(b, a);
+        const double t = std::clamp(Dot(Sub(p, a), ab) / Dot(ab, ab), 0.0, 1.0);
+        best = std::min(best, Length(Sub(p, point{a.x + t * ab.x, a.y + t * ab.y, a.z + t * ab.z})));
+    }
+    return best;
+}
+
+// Corners sharper than the mitre limit (a stretch of 4, a turn of about 151 degrees), in
+// space for 3D Path and in plan for Follow Z: the corner is bevelled, so nothing reaches out
+// further than the limit's stretch of the section, the surface stays closed and outward, at
+// a 3D corner both square sections stand whole (square to the incoming and to the outgoing
+// segment), and the centred section, reaching to the corner's inner side, gives the overlap
+// warning naming the corner.
+TEST_F(PathModes, CornersPastTheMitreLimitAreBevelledAndWarn) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        std::vector<point> path;
+        bool closed;
+        int sharp;           // the station of the corner past the limit (0: the seam)
+        const char* corner;  // the warning's corner
+    };
+    const std::vector<Case> cases = {
+        {"3D hairpin in a vertical plane", zp3DPath, {{0, 0, 0}, {1000, 0, 300}, {0, 0, 400}}, false, 1, "1000,0"},
+        {"3D hairpin across", zp3DPath, {{0, 0, 0}, {1000, 100, 400}, {60, 180, 100}, {60, 800, 300}}, false, 1,
+         "1000,100"},
+        {"closed 3D loop sharp at its seam", zp3DPath,
+         {{0, 0, 0}, {2000, 0, 300}, {2000, 300, 600}, {0, 0, 0}}, true, 0, "0,0"},
+        {"Follow Z hairpin in plan", zpFollowZ, {{0, 0, 0}, {1000, 0, 300}, {0, 60, 600}}, false, 1, "1000,0"},
+    };
+    const tProfileArray profile = Rectangle(40, 30);
+    const double reach = std::hypot(20.0, 15.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = c.path.size();
+        const int in = c.sharp == 0 ? static_cast<int>(n) - 2 : c.sharp - 1;
+        const int out = c.sharp == 0 ? 0 : c.sharp;
+        point tIn = Unit(Sub(c.path[in + 1], c.path[in])), tOut = Unit(Sub(c.path[out + 1], c.path[out]));
+        if (c.mode == zpFollowZ) tIn = Unit({tIn.x, tIn.y, 0}), tOut = Unit({tOut.x, tOut.y, 0});
+        ASSERT_LT(Dot(tIn, tOut), 2 / 16.0 - 1) << "the corner is past the limit";
+        outlines = {profile};
+        S().capEnds = true;
+        warnings.texts.clear();
+        const auto polys = SweepWith(c.mode, PathRecord(entPln, c.path, c.closed, 0, 0));
+        ASSERT_FALSE(polys.empty());
+        const auto edges = mesh::CheckEdges(polys);
+        EXPECT_TRUE(edges.oriented()) << edges.open << " open, " << edges.misoriented << " misoriented";
+        EXPECT_GT(mesh::Volume(polys), 0);
+        for (const Polygon& p : polys)
+            for (const point& q : p.pts) ASSERT_LE(DistanceToPath(q, c.path, c.mode == zpFollowZ), 4 * reach + 1e-7);
+        if (c.mode == zp3DPath) {
+            const auto corners = Corners(polys);
+            for (const point& normal : {tIn, tOut}) {
+                const auto section = InPlane(corners, c.path[c.sharp], normal, 2 * reach);
+                EXPECT_EQ(std::count_if(section.begin(), section.end(),
+                                        [&](const point& q) { return std::fabs(Length(Sub(q, c.path[c.sharp])) - reach) < 1e-7; }),
+                          4);
+                for (const point& q : section) EXPECT_LE(Length(Sub(q, c.path[c.sharp])), reach + 1e-7);
+            }
+        }
+        ASSERT_EQ(warnings.texts.size(), 1u);
+        EXPECT_EQ(warnings.texts[0], std::string("the profile is wider than the corner at ") + c.corner +
+                                         " allows; the sweep overlaps itself there");
+    }
+}
+
+// A section wider than a helix's curve reaches back past its own segments on the inner side:
+// swept all the same, with the warning; a section inside the curve gives none.
+TEST_F(PathModes, SectionWiderThanAHelixCurveWarns) {
+    const auto helix = Helix(2, 24, 300, 400);
+    struct Case {
+        const char* name;
+        tProfileArray profile;
+        bool warns;
+    };
+    const std::vector<Case> cases = {{"inside the curve", Rectangle(200, 60), false},
+                                     {"wider than the curve", Rectangle(900, 60), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outlines = {c.profile};
+        warnings.texts.clear();
+        const auto polys = SweepWith(zp3DPath, PathRecord(entPln, helix, false, 0, 0));
+        EXPECT_FALSE(polys.empty());
+        EXPECT_EQ(!warnings.texts.empty(), c.warns) << (warnings.texts.empty() ? "" : warnings.texts[0]);
+        if (c.warns) EXPECT_NE(warnings.texts[0].find("the sweep overlaps itself"), std::string::npos);
+    }
+}
+
 TEST_F(PathModes, FollowZPostsStandOnEachStationsOwnHeight) {
     outlines = {Rectangle(40, 40)};
     const std::vector<point> stair = {{0, 0, 0}, {1000, 0, 500}, {2000, 0, 1000}, {2000, 1000, 1500}};
