@@ -430,6 +430,44 @@ TEST(SessionTracing, TypedHeightsCarryThroughTheOffsetTrace) {
     }
 }
 
+// A path the chosen Z option cannot sweep makes nothing and says why: on the error line (the
+// transcript's menu), and on standard error when the run made nothing.
+TEST(SessionPathModes, APathTheOptionCannotSweepSaysWhy) {
+    const std::string drawing = writeDrawing("unsweepable", R"({"format":"qelvane-drawing","version":1,
+ "settings":{"unitStyle":5,"angleStyle":1,"zBase":0,"zHeight":96},"layers":["Default"],"entities":[
+  {"kind":"polyline","plnclose":false,"plbase":0,"plnhite":960,
+   "vertices":[{"pnt":[0,0,0]},{"pnt":[960,0,480]},{"pnt":[480,0,240]}]},
+  {"kind":"polyline","plnclose":false,"plbase":0,"plnhite":960,
+   "vertices":[{"pnt":[0,2000,0]},{"pnt":[960,2000,480]},{"pnt":[480,2000,960]}]},
+  {"kind":"line3d","ln3pt1":[5000,0,0],"ln3pt2":[5000,0,960]}]})")
+                                    .string();
+    const struct {
+        const char* name;
+        std::string run;
+        std::string says;
+    } cases[] = {
+        {"3D Path doubling back in space", "key F9\nkey F8 on\nkey S0\nkey F1\npoint 480,0\n",
+         "3D Path: a path that doubles back on itself is not swept"},
+        {"Follow Z doubling back in plan",
+         "key F9\nkey F7 on\nkey S0\nkey F1\npoint 480,2000\n"
+         "answer OK \"Paths that double back on themselves will not be processed\"\n",
+         "Follow Z: a path that doubles back on itself in plan is not swept; try 3D Path"},
+        {"Follow Z on a vertical line", "key F9\nkey F7 on\nkey S0\nkey F1\npoint 5000,0\n",
+         "Follow Z: a path that only rises, with no length in plan, is not swept; try 3D Path"},
+        {"Verticals on a 3D line", "key F9\nkey F2 off\nkey F0 on\nkey S0\nkey F1\npoint 5000,0\n",
+         "Verticals are not made on a 3D line, arc or polygon at a Z level: path skipped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session s = runSession(drawing, std::string(kSquareProfile) + c.run + "expect error \"" + c.says + "\"\n",
+                                     scratch("home-unsweepable-" + std::to_string(sessionCount)));
+        EXPECT_EQ(s.status, 0) << s.err;
+        EXPECT_TRUE(s.polygons().empty());
+        EXPECT_EQ(s.lastMenu()["error"], c.says);
+        EXPECT_NE(s.err.find(c.says), std::string::npos) << s.err;
+    }
+}
+
 TEST(SessionMemory, NoTwistIsKeptForTheNextSession) {
     const fs::path home = scratch("home-twist");
     const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();

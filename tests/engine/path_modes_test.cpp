@@ -398,13 +398,25 @@ TEST_F(PathModes, PathsAnOptionCannotSweepSayWhyAndAddNothing) {
          "Verticals are not made"},
         {"follow Z posts on a 3D polygon", zpFollowZ, zVerticals,
          PathRecord(entPly, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 0, 0}}, true), "Verticals are not made"},
+        // Steep in space, but back along itself in plan, where Follow Z places its sections.
+        {"follow Z doubling back in plan", zpFollowZ, 0, PathRecord(entPln, {{0, 0, 0}, {100, 0, 50}, {50, 0, 300}}),
+         "doubles back on itself in plan"},
+        {"follow Z posts doubling back in plan", zpFollowZ, zVerticals,
+         PathRecord(entPln, {{0, 0, 0}, {100, 0, 50}, {50, 0, 300}}, false, 0, 100), "doubles back on itself in plan"},
+        {"follow Z on a vertical 3D line", zpFollowZ, 0, PathRecord(entLn3, {{0, 0, 0}, {0, 0, 500}}), "no length in plan"},
+        {"follow Z on a riser of a polyline", zpFollowZ, 0, PathRecord(entPln, {{5, 5, 0}, {5, 5, 200}, {5, 5, 400}}),
+         "no length in plan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wrterr("", 0);
+        S().doubleBackNoticed = false;
+        op.clearPending();
+        AnswerOK();  // the doubling back's notice, where it comes
         EXPECT_TRUE(SweepWith(c.mode, c.rec, c.flags).empty());
         EXPECT_NE(host.menu().error.find(c.says), std::string::npos) << host.menu().error;
     }
+    op.clearPending();
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ bool HasHeightChange(const SweepPath& path) {
     return false;
 }
 
+bool RecordClimbs(const EntPntArr& rec) {
+    for (const PointRec& r : rec.Pnts)
+        if (std::fabs(r.p.z - rec.Pnts.front().p.z) >= 0.00001) return true;
+    return false;
+}
+
 double StationLevel(const SweepPath& path, const point& station) {
     return path.pathMode == zpFollowZ ? path.zb + station.z : path.zb;
 }

@@ -27,6 +27,15 @@ bool PathModeFlags(uint8_t kind, uint8_t userFlags, uint8_t mode, uint8_t& flags
 // Whether any point's own height differs from the first's (a path with none is swept
 // exactly as at Z-Base).
 bool HasHeightChange(const SweepPath& path);
+// The same for a record's stations.
+bool RecordClimbs(const EntPntArr& rec);
+
+// Why Follow Z sweeps nothing along a path that only rises (a riser, a vertical line).
+inline constexpr char kNoPlanLength[] =
+    "Follow Z: a path that only rises, with no length in plan, is not swept; try 3D Path";
+// Why Follow Z sweeps nothing along a path that turns back on itself in plan.
+inline constexpr char kDoublesBackInPlan[] =
+    "Follow Z: a path that doubles back on itself in plan is not swept; try 3D Path";
 
 // The level a section stands on at a station: the base level plus the station's own height
 // under Follow Z, the base level otherwise.
