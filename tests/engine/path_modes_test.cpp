@@ -383,6 +383,37 @@ TEST_F(PathModes, FollowZPostsStandOnEachStationsOwnHeight) {
     }
 }
 
+// A traced path's points carry the heights they were typed with, as a polyline's vertices do:
+// under Follow Z and 3D Path it sweeps exactly as the polyline through the same points. It has
+// one level and so no post height: with Verticals it is swept along all the same, as on a
+// flat path. At Z-Base its heights play no part.
+TEST_F(PathModes, TracedHeightsSweepAsAPolylineThroughThePoints) {
+    outlines = {Rectangle(40, 30)};
+    S().capEnds = true;
+    const std::vector<point> climb = {{0, 0, 0}, {1000, 0, 400}, {1000, 800, 900}, {300, 1200, 1100}};
+    std::vector<point> level = climb;
+    for (point& p : level) p.z = 0;
+    struct Case {
+        const char* name;
+        uint8_t mode, flags;
+        EntPntArr reference;
+    };
+    const std::vector<Case> cases = {
+        {"Follow Z", zpFollowZ, 0, PathRecord(entPln, climb, false, 120, 120)},
+        {"Follow Z with Verticals", zpFollowZ, zVerticals, PathRecord(entPln, climb, false, 120, 120)},
+        {"3D Path", zp3DPath, 0, PathRecord(entPln, climb, false, 120, 120)},
+        {"Z-Base", zpNone, zAtBase, PathRecord(0, level, false, 120, 120)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto want = SweepWith(c.mode, c.reference, c.reference.enttyp == 0 ? c.flags : 0);
+        const auto got = SweepWith(c.mode, PathRecord(0, climb, false, 120, 120), c.flags);
+        ASSERT_FALSE(want.empty());
+        EXPECT_TRUE(mesh::SamePolygons(want, got));
+        EXPECT_TRUE(mesh::CheckEdges(got).oriented());
+    }
+}
+
 TEST_F(PathModes, PathsAnOptionCannotSweepSayWhyAndAddNothing) {
     outlines = {Rectangle(20, 20)};
     struct Case {
