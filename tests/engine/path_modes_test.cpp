@@ -297,6 +297,7 @@ TEST_F(PathModes, CornersPastTheMitreLimitAreBevelledAndWarn) {
         bool closed;
         int sharp;           // the station of the corner past the limit (0: the seam)
         const char* corner;  // the warning's corner
+        bool twisted = false;
     };
     const std::vector<Case> cases = {
         {"3D hairpin in a vertical plane", zp3DPath, {{0, 0, 0}, {1000, 0, 300}, {0, 0, 400}}, false, 1, "1000,0"},
@@ -305,6 +306,10 @@ TEST_F(PathModes, CornersPastTheMitreLimitAreBevelledAndWarn) {
         {"closed 3D loop sharp at its seam", zp3DPath,
          {{0, 0, 0}, {2000, 0, 300}, {2000, 300, 600}, {0, 0, 0}}, true, 0, "0,0"},
         {"Follow Z hairpin in plan", zpFollowZ, {{0, 0, 0}, {1000, 0, 300}, {0, 60, 600}}, false, 1, "1000,0"},
+        // Twisted, the pivot of the bevel turns with the section.
+        {"twisted 3D hairpin", zp3DPath, {{0, 0, 0}, {1000, 100, 400}, {60, 180, 100}}, false, 1, "1000,100", true},
+        {"twisted closed 3D loop", zp3DPath, {{0, 0, 0}, {2000, 0, 300}, {2000, 300, 600}, {0, 0, 0}}, true, 0, "0,0",
+         true},
     };
     const tProfileArray profile = Rectangle(40, 30);
     const double reach = std::hypot(20.0, 15.0);
@@ -318,6 +323,8 @@ TEST_F(PathModes, CornersPastTheMitreLimitAreBevelledAndWarn) {
         ASSERT_LT(Dot(tIn, tOut), 2 / 16.0 - 1) << "the corner is past the limit";
         outlines = {profile};
         S().capEnds = true;
+        S().twistType = c.twisted ? 1 : 0;
+        S().numTwists = 0.35;
         warnings.texts.clear();
         const auto polys = SweepWith(c.mode, PathRecord(entPln, c.path, c.closed, 0, 0));
         ASSERT_FALSE(polys.empty());
@@ -328,11 +335,13 @@ TEST_F(PathModes, CornersPastTheMitreLimitAreBevelledAndWarn) {
             for (const point& q : p.pts) ASSERT_LE(DistanceToPath(q, c.path, c.mode == zpFollowZ), 4 * reach + 1e-7);
         if (c.mode == zp3DPath) {
             const auto corners = Corners(polys);
-            for (const point& normal : {tIn, tOut}) {
-                const auto section = InPlane(corners, c.path[c.sharp], normal, 2 * reach);
+            for (const bool outgoing : {false, true}) {
+                const auto section = InPlane(corners, c.path[c.sharp], outgoing ? tOut : tIn, 2 * reach);
+                // A twisted loop's seam holds its first section and, turned apart, its last.
+                const long whole = c.closed && c.twisted && outgoing ? 8 : 4;
                 EXPECT_EQ(std::count_if(section.begin(), section.end(),
                                         [&](const point& q) { return std::fabs(Length(Sub(q, c.path[c.sharp])) - reach) < 1e-7; }),
-                          4);
+                          whole);
                 for (const point& q : section) EXPECT_LE(Length(Sub(q, c.path[c.sharp])), reach + 1e-7);
             }
         }

@@ -260,9 +260,12 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
                 const int k1 = k + 1 < m ? k + 1 : 0;
                 AppendFace(faces, placed[i][k], placed[i + 1][k], placed[i + 1][k1], placed[i][k1], reversed);
             }
-            const point t = MapDirection(path, where[i].frame.travel);
-            if (caps && !JoinsPrevious(path, st, i, seamApart)) AppendCap(faces, placed[i], &o.visible, scale(t, -1));
-            if (caps && !JoinsNext(path, st, i, seamApart)) AppendCap(faces, placed[i + 1], &o.visible, t);
+            // A cap faces back along its section's own plane normal: at the far side of a
+            // bevel that is the outgoing segment's direction, not the incoming one's.
+            if (caps && !JoinsPrevious(path, st, i, seamApart))
+                AppendCap(faces, placed[i], &o.visible, scale(MapDirection(path, where[i].mitre), -1));
+            if (caps && !JoinsNext(path, st, i, seamApart))
+                AppendCap(faces, placed[i + 1], &o.visible, MapDirection(path, where[i + 1].mitre));
             AddFaces(faces, work);
         }
     }
