@@ -14,9 +14,10 @@ bool CarriesOwnHeights(uint8_t kind);
 
 // Puts every station's own height into its z, the height above the record's base level zb:
 // a polyline's stations keep their z (a vertex's z, bulge arcs climbing evenly between their
-// vertices), a traced path's points the heights they were typed with; a 3D line is taken back into the drawing (its Matrix becomes the identity) and
-// keeps its absolute heights; every other kind lies on its base level. The record stays
-// closed only when its first and last stations also meet in height.
+// vertices), a traced path's points the heights they were typed with; a 3D line is taken
+// back into the drawing (its Matrix becomes the identity) and keeps its absolute heights;
+// every other kind lies on its base level. The record stays closed only when its first and
+// last stations also meet in height.
 void TakeOwnHeights(EntPntArr& rec);
 
 // The effective Z options of a path swept with a path mode: Verticals-only with Follow Z,

@@ -21,10 +21,10 @@ constexpr double kMitreLimit = 4;
 // frames stage refuses it.
 bool PastMitreLimit(const point& a, const point& b);
 
-// Every corner of st past the mitre limit (turning in plan, or in space for the 3D Path) given twice, the first copy marked `bevel`
-// (with its visibility: the bevel is made where both segments are). A closed path
-// bevelled at its seam gains the first station once more at its end. Returns whether any
-// corner was bevelled.
+// Every corner of st past the mitre limit (turning in plan, or in space for the 3D Path)
+// given twice, the first copy marked `bevel` (with its visibility: the bevel is made where
+// both segments are). A closed path bevelled at its seam gains the first station once more
+// at its end. Returns whether any corner was bevelled.
 bool BevelSharpCorners(const SweepPath& path, SweepStations& st);
 
 // At a bevelled corner both square sections pass through the vertical line of the station,
