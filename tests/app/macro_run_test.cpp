@@ -379,6 +379,95 @@ TEST(SessionTracing, RepeatedPointsAreDroppedAndClosingNeedsThreePoints) {
     EXPECT_FALSE(two.of("beep").empty());
 }
 
+// Points of a trace typed as x,y,z keep their heights through the offset (made in plan) under
+// Follow Z and 3D Path: the sweep climbs from the first pick's height to the last's. The same
+// trace typed at the terminal in inches gives the same polygons.
+TEST(SessionTracing, TypedHeightsCarryThroughTheOffsetTrace) {
+    const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+    const std::string offset = "key F8\nkey F8\nkey F3\ntype 12\nexpect title \"Trace Path\"\n";
+    const auto bounds = [](const Session& s) {
+        std::array<double, 2> z{1e300, -1e300};
+        for (const Points& p : s.polygons())
+            for (const auto& c : p) z = {std::min(z[0], c[2]), std::max(z[1], c[2])};
+        return z;
+    };
+    // The same trace level, no heights typed: the section's own reach below and above it.
+    const Session flat = runSession(drawing, std::string(kSquareProfile) + "key F4\npoint 0,0\npoint 960,0\n"
+                                                 "point 960,960\n" + offset + "key S0\n",
+                                    scratch("home-trace-z-flat"));
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    const auto [below, above] = bounds(flat);
+    ASSERT_LT(below, above);
+    const struct {
+        const char* name;
+        const char* key;
+        const char* terminalKey;
+    } modes[] = {{"Follow Z", "F7", "F7"}, {"3D Path", "F8", "F8"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        const Session s = runSession(drawing,
+                                     std::string(kSquareProfile) + "key F9\nkey " + m.key + " on\nkey S0\n"
+                                         "key F4\npoint 0,0,0\npoint 960,0,480\npoint 960,960,960\n" + offset + "key S0\n",
+                                     scratch(std::string("home-trace-z-") + m.key));
+        ASSERT_EQ(s.status, 0) << s.err;
+        ASSERT_FALSE(s.polygons().empty());
+        const auto [low, high] = bounds(s);
+        if (std::string(m.key) == "F7") {  // plumb sections: exactly the section's reach about each height
+            EXPECT_NEAR(low, below, 1e-6);
+            EXPECT_NEAR(high, above + 960, 1e-6);
+        } else {  // square to a climbing path: within the section's reach of the picks' heights
+            EXPECT_GT(high, 960);
+            EXPECT_LT(high, 960 + 2 * (above - below));
+            EXPECT_LT(low, 0);
+            EXPECT_GT(low, -2 * (above - below));
+        }
+        const Session typed = runSession(
+            drawing, "", scratch(std::string("home-trace-zt-") + m.key), "shell",
+            std::string("F9\nclick rbRectangle\nset dceWidth 4\nset dceHeight 4\nok\nF7\nS1\nF9\n") + m.terminalKey +
+                "\nS0\nF4\n0,0,0\n30,0,15\n30,30,30\nF8\nF8\nF3\n12\nS0\nfinish\n");
+        ASSERT_EQ(typed.status, 0) << typed.err << typed.out;
+        expectSamePolygons(s.polygons(), typed.polygons());
+    }
+}
+
+// A path the chosen Z option cannot sweep makes nothing and says why: on the error line (the
+// transcript's menu), and on standard error when the run made nothing.
+TEST(SessionPathModes, APathTheOptionCannotSweepSaysWhy) {
+    const std::string drawing = writeDrawing("unsweepable", R"({"format":"qelvane-drawing","version":1,
+ "settings":{"unitStyle":5,"angleStyle":1,"zBase":0,"zHeight":96},"layers":["Default"],"entities":[
+  {"kind":"polyline","plnclose":false,"plbase":0,"plnhite":960,
+   "vertices":[{"pnt":[0,0,0]},{"pnt":[960,0,480]},{"pnt":[480,0,240]}]},
+  {"kind":"polyline","plnclose":false,"plbase":0,"plnhite":960,
+   "vertices":[{"pnt":[0,2000,0]},{"pnt":[960,2000,480]},{"pnt":[480,2000,960]}]},
+  {"kind":"line3d","ln3pt1":[5000,0,0],"ln3pt2":[5000,0,960]}]})")
+                                    .string();
+    const struct {
+        const char* name;
+        std::string run;
+        std::string says;
+    } cases[] = {
+        {"3D Path doubling back in space", "key F9\nkey F8 on\nkey S0\nkey F1\npoint 480,0\n",
+         "3D Path: a path that doubles back on itself is not swept"},
+        {"Follow Z doubling back in plan",
+         "key F9\nkey F7 on\nkey S0\nkey F1\npoint 480,2000\n"
+         "answer OK \"Paths that double back on themselves will not be processed\"\n",
+         "Follow Z: a path that doubles back on itself in plan is not swept; try 3D Path"},
+        {"Follow Z on a vertical line", "key F9\nkey F7 on\nkey S0\nkey F1\npoint 5000,0\n",
+         "Follow Z: a path that only rises, with no length in plan, is not swept; try 3D Path"},
+        {"Verticals on a 3D line", "key F9\nkey F2 off\nkey F0 on\nkey S0\nkey F1\npoint 5000,0\n",
+         "Verticals are not made on a 3D line, arc or polygon at a Z level: path skipped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session s = runSession(drawing, std::string(kSquareProfile) + c.run + "expect error \"" + c.says + "\"\n",
+                                     scratch("home-unsweepable-" + std::to_string(sessionCount)));
+        EXPECT_EQ(s.status, 0) << s.err;
+        EXPECT_TRUE(s.polygons().empty());
+        EXPECT_EQ(s.lastMenu()["error"], c.says);
+        EXPECT_NE(s.err.find(c.says), std::string::npos) << s.err;
+    }
+}
+
 TEST(SessionMemory, NoTwistIsKeptForTheNextSession) {
     const fs::path home = scratch("home-twist");
     const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
@@ -391,6 +480,50 @@ TEST(SessionMemory, NoTwistIsKeptForTheNextSession) {
     const Session second = runSession(drawing, kSquareProfile, home);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.label("S4")["on"], false) << "the twist came back";
+}
+
+// The Z options of the path menu a session leaves are where the next session on a new drawing
+// (same home) starts: Follow Z with or without its posts, 3D Path, and a return to Z-Base
+// that leaves neither behind.
+TEST(SessionMemory, PathZOptionsComeBackInANewDrawing) {
+    const std::string zMenu = "key F9\nexpect title \"Path Z\"\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> choices;  // one session each, on its own new drawing
+        bool followZ, path3D, verticals, base;
+    } cases[] = {
+        {"Follow Z", {"key F7 on\nkey F0 off\n"}, true, false, false, false},
+        {"Follow Z with Verticals", {"key F7 on\nkey F0 on\n"}, true, false, true, false},
+        {"3D Path", {"key F8 on\n"}, false, true, false, false},
+        {"Verticals dropped from Follow Z", {"key F7 on\nkey F0 on\n", "key F0 off\n"}, true, false, false, false},
+        {"Follow Z after 3D Path", {"key F8 on\n", "key F7 on\nkey F0 on\n"}, true, false, true, false},
+        {"back to Z-Base", {"key F7 on\nkey F0 on\n", "key F2 on\n"}, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = scratch(std::string("home-z-") + std::to_string(sessionCount));
+        for (const std::string& choice : c.choices) {
+            const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+            const Session s = runSession(drawing, std::string(kSquareProfile) + zMenu + choice + "key S0\n", home);
+            ASSERT_EQ(s.status, 0) << s.err;
+        }
+        const std::string drawing = writeDrawing("empty", kEmptyDrawing).string();
+        const Session next = runSession(drawing, std::string(kSquareProfile) + zMenu, home);
+        ASSERT_EQ(next.status, 0) << next.err;
+        json labels;
+        for (const json& m : next.of("menu"))
+            if (m["title"] == "Path Z") labels = m["labels"];
+        ASSERT_FALSE(labels.is_null());
+        const auto on = [&](const char* key) {
+            for (const json& l : labels)
+                if (l["key"] == key) return l["on"];
+            return json();
+        };
+        EXPECT_EQ(on("F7"), c.followZ);
+        EXPECT_EQ(on("F8"), c.path3D);
+        EXPECT_EQ(on("F0"), c.verticals);
+        EXPECT_EQ(on("F2"), c.base);
+    }
 }
 
 // A flat line from (0,0) to (960,0) (base and height 0), swept with Verticals and At Z-Base.

@@ -137,7 +137,7 @@ TEST_F(DialogWorld, EveryCaptionFitsItsControl) {
         keep(f, "-verticals");
     }
     {
-        state->tracePnts->assign({Point2D{0, 0}, Point2D{10, 0}});
+        state->tracePnts->assign({point{0, 0, 0}, point{10, 0, 0}});
         TfmConfirmParam f;  // a traced path: the traced Z box
         keep(f, "-traced");
         state->tracePnts->clear();

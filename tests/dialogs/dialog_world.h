@@ -108,7 +108,7 @@ protected:
     std::vector<tProfileArray> outlines;
     std::vector<entity> pathEntities;
     std::vector<TracePntsTyp> picks;
-    std::vector<Point2D> tracePnts;
+    std::vector<point> tracePnts;
     platform::ScriptedOperator op;
     PlatformLog log;
 };

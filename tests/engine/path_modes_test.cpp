@@ -270,6 +270,109 @@ TEST_F(PathModes, HelixEndingAboveItsStartIsOpenAndCapped) {
     EXPECT_NEAR(mesh::Volume(polys), 1600 * Length3D(helix), 1e-9 * 1600 * Length3D(helix));
 }
 
+// Distance from q to the polyline, in space or (plumb sections) in plan.
+double DistanceToPath(const point& q, const std::vector<point>& path, bool inPlan) {
+    double best = 1e300;
+    for (size_t k = 1; k < path.size(); ++k) {
+        point a = path[k - 1], b = path[k], p = q;
+        if (inPlan) a.z = b.z = p.z = 0;
+        const point ab = Sub(b, a);
+        const double t = std::clamp(Dot(Sub(p, a), ab) / Dot(ab, ab), 0.0, 1.0);
+        best = std::min(best, Length(Sub(p, point{a.x + t * ab.x, a.y + t * ab.y, a.z + t * ab.z})));
+    }
+    return best;
+}
+
+// Corners sharper than the mitre limit (a stretch of 4, a turn of about 151 degrees), in
+// space for 3D Path and in plan for Follow Z: the corner is bevelled, so nothing reaches out
+// further than the limit's stretch of the section, the surface stays closed and outward, at
+// a 3D corner both square sections stand whole (square to the incoming and to the outgoing
+// segment), and the centred section, reaching to the corner's inner side, gives the overlap
+// warning naming the corner.
+TEST_F(PathModes, CornersPastTheMitreLimitAreBevelledAndWarn) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        std::vector<point> path;
+        bool closed;
+        int sharp;           // the station of the corner past the limit (0: the seam)
+        const char* corner;  // the warning's corner
+        bool twisted = false;
+    };
+    const std::vector<Case> cases = {
+        {"3D hairpin in a vertical plane", zp3DPath, {{0, 0, 0}, {1000, 0, 300}, {0, 0, 400}}, false, 1, "1000,0"},
+        {"3D hairpin across", zp3DPath, {{0, 0, 0}, {1000, 100, 400}, {60, 180, 100}, {60, 800, 300}}, false, 1,
+         "1000,100"},
+        {"closed 3D loop sharp at its seam", zp3DPath,
+         {{0, 0, 0}, {2000, 0, 300}, {2000, 300, 600}, {0, 0, 0}}, true, 0, "0,0"},
+        {"Follow Z hairpin in plan", zpFollowZ, {{0, 0, 0}, {1000, 0, 300}, {0, 60, 600}}, false, 1, "1000,0"},
+        // Twisted, the pivot of the bevel turns with the section.
+        {"twisted 3D hairpin", zp3DPath, {{0, 0, 0}, {1000, 100, 400}, {60, 180, 100}}, false, 1, "1000,100", true},
+        {"twisted closed 3D loop", zp3DPath, {{0, 0, 0}, {2000, 0, 300}, {2000, 300, 600}, {0, 0, 0}}, true, 0, "0,0",
+         true},
+    };
+    const tProfileArray profile = Rectangle(40, 30);
+    const double reach = std::hypot(20.0, 15.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = c.path.size();
+        const int in = c.sharp == 0 ? static_cast<int>(n) - 2 : c.sharp - 1;
+        const int out = c.sharp == 0 ? 0 : c.sharp;
+        point tIn = Unit(Sub(c.path[in + 1], c.path[in])), tOut = Unit(Sub(c.path[out + 1], c.path[out]));
+        if (c.mode == zpFollowZ) tIn = Unit({tIn.x, tIn.y, 0}), tOut = Unit({tOut.x, tOut.y, 0});
+        ASSERT_LT(Dot(tIn, tOut), 2 / 16.0 - 1) << "the corner is past the limit";
+        outlines = {profile};
+        S().capEnds = true;
+        S().twistType = c.twisted ? 1 : 0;
+        S().numTwists = 0.35;
+        warnings.texts.clear();
+        const auto polys = SweepWith(c.mode, PathRecord(entPln, c.path, c.closed, 0, 0));
+        ASSERT_FALSE(polys.empty());
+        const auto edges = mesh::CheckEdges(polys);
+        EXPECT_TRUE(edges.oriented()) << edges.open << " open, " << edges.misoriented << " misoriented";
+        EXPECT_GT(mesh::Volume(polys), 0);
+        for (const Polygon& p : polys)
+            for (const point& q : p.pts) ASSERT_LE(DistanceToPath(q, c.path, c.mode == zpFollowZ), 4 * reach + 1e-7);
+        if (c.mode == zp3DPath) {
+            const auto corners = Corners(polys);
+            for (const bool outgoing : {false, true}) {
+                const auto section = InPlane(corners, c.path[c.sharp], outgoing ? tOut : tIn, 2 * reach);
+                // A twisted loop's seam holds its first section and, turned apart, its last.
+                const long whole = c.closed && c.twisted && outgoing ? 8 : 4;
+                EXPECT_EQ(std::count_if(section.begin(), section.end(),
+                                        [&](const point& q) { return std::fabs(Length(Sub(q, c.path[c.sharp])) - reach) < 1e-7; }),
+                          whole);
+                for (const point& q : section) EXPECT_LE(Length(Sub(q, c.path[c.sharp])), reach + 1e-7);
+            }
+        }
+        ASSERT_EQ(warnings.texts.size(), 1u);
+        EXPECT_EQ(warnings.texts[0], std::string("the profile is wider than the corner at ") + c.corner +
+                                         " allows; the sweep overlaps itself there");
+    }
+}
+
+// A section wider than a helix's curve reaches back past its own segments on the inner side:
+// swept all the same, with the warning; a section inside the curve gives none.
+TEST_F(PathModes, SectionWiderThanAHelixCurveWarns) {
+    const auto helix = Helix(2, 24, 300, 400);
+    struct Case {
+        const char* name;
+        tProfileArray profile;
+        bool warns;
+    };
+    const std::vector<Case> cases = {{"inside the curve", Rectangle(200, 60), false},
+                                     {"wider than the curve", Rectangle(900, 60), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outlines = {c.profile};
+        warnings.texts.clear();
+        const auto polys = SweepWith(zp3DPath, PathRecord(entPln, helix, false, 0, 0));
+        EXPECT_FALSE(polys.empty());
+        EXPECT_EQ(!warnings.texts.empty(), c.warns) << (warnings.texts.empty() ? "" : warnings.texts[0]);
+        if (c.warns) EXPECT_NE(warnings.texts[0].find("the sweep overlaps itself"), std::string::npos);
+    }
+}
+
 TEST_F(PathModes, FollowZPostsStandOnEachStationsOwnHeight) {
     outlines = {Rectangle(40, 40)};
     const std::vector<point> stair = {{0, 0, 0}, {1000, 0, 500}, {2000, 0, 1000}, {2000, 1000, 1500}};
@@ -289,6 +392,37 @@ TEST_F(PathModes, FollowZPostsStandOnEachStationsOwnHeight) {
     }
 }
 
+// A traced path's points carry the heights they were typed with, as a polyline's vertices do:
+// under Follow Z and 3D Path it sweeps exactly as the polyline through the same points. It has
+// one level and so no post height: with Verticals it is swept along all the same, as on a
+// flat path. At Z-Base its heights play no part.
+TEST_F(PathModes, TracedHeightsSweepAsAPolylineThroughThePoints) {
+    outlines = {Rectangle(40, 30)};
+    S().capEnds = true;
+    const std::vector<point> climb = {{0, 0, 0}, {1000, 0, 400}, {1000, 800, 900}, {300, 1200, 1100}};
+    std::vector<point> level = climb;
+    for (point& p : level) p.z = 0;
+    struct Case {
+        const char* name;
+        uint8_t mode, flags;
+        EntPntArr reference;
+    };
+    const std::vector<Case> cases = {
+        {"Follow Z", zpFollowZ, 0, PathRecord(entPln, climb, false, 120, 120)},
+        {"Follow Z with Verticals", zpFollowZ, zVerticals, PathRecord(entPln, climb, false, 120, 120)},
+        {"3D Path", zp3DPath, 0, PathRecord(entPln, climb, false, 120, 120)},
+        {"Z-Base", zpNone, zAtBase, PathRecord(0, level, false, 120, 120)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto want = SweepWith(c.mode, c.reference, c.reference.enttyp == 0 ? c.flags : 0);
+        const auto got = SweepWith(c.mode, PathRecord(0, climb, false, 120, 120), c.flags);
+        ASSERT_FALSE(want.empty());
+        EXPECT_TRUE(mesh::SamePolygons(want, got));
+        EXPECT_TRUE(mesh::CheckEdges(got).oriented());
+    }
+}
+
 TEST_F(PathModes, PathsAnOptionCannotSweepSayWhyAndAddNothing) {
     outlines = {Rectangle(20, 20)};
     struct Case {
@@ -304,13 +438,25 @@ TEST_F(PathModes, PathsAnOptionCannotSweepSayWhyAndAddNothing) {
          "Verticals are not made"},
         {"follow Z posts on a 3D polygon", zpFollowZ, zVerticals,
          PathRecord(entPly, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 0, 0}}, true), "Verticals are not made"},
+        // Steep in space, but back along itself in plan, where Follow Z places its sections.
+        {"follow Z doubling back in plan", zpFollowZ, 0, PathRecord(entPln, {{0, 0, 0}, {100, 0, 50}, {50, 0, 300}}),
+         "doubles back on itself in plan"},
+        {"follow Z posts doubling back in plan", zpFollowZ, zVerticals,
+         PathRecord(entPln, {{0, 0, 0}, {100, 0, 50}, {50, 0, 300}}, false, 0, 100), "doubles back on itself in plan"},
+        {"follow Z on a vertical 3D line", zpFollowZ, 0, PathRecord(entLn3, {{0, 0, 0}, {0, 0, 500}}), "no length in plan"},
+        {"follow Z on a riser of a polyline", zpFollowZ, 0, PathRecord(entPln, {{5, 5, 0}, {5, 5, 200}, {5, 5, 400}}),
+         "no length in plan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wrterr("", 0);
+        S().doubleBackNoticed = false;
+        op.clearPending();
+        AnswerOK();  // the doubling back's notice, where it comes
         EXPECT_TRUE(SweepWith(c.mode, c.rec, c.flags).empty());
         EXPECT_NE(host.menu().error.find(c.says), std::string::npos) << host.menu().error;
     }
+    op.clearPending();
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ protected:
                 rec.enttyp = 0;
                 rec.zb = rec.zh = zb;
                 setident(rec.Matrix);
-                for (const Point2D& p : tracePnts) rec.Pnts.push_back(PointRec{{p.x, p.y, zb}, 0});
+                for (const point& p : tracePnts) rec.Pnts.push_back(PointRec{{p.x, p.y, zb}, 0});
                 if (S().traceClosed != 0) rec.Pnts.push_back(rec.Pnts.front());
                 rec.closed = S().traceClosed != 0;
                 rec.visible.assign(rec.Pnts.size(), true);
@@ -381,7 +381,7 @@ protected:
     }
 
     std::vector<TracePntsTyp> picks;
-    std::vector<Point2D> tracePnts;
+    std::vector<point> tracePnts;
 };
 
 // The signed plan turns (left positive) at the corners of a closed level path whose first

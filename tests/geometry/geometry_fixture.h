@@ -92,7 +92,7 @@ protected:
     std::vector<tProfile> profiles;
     std::vector<tProfileArray> outlines;
     std::vector<TracePntsTyp> picks;
-    std::vector<Point2D> tracePnts;
+    std::vector<point> tracePnts;
     platform::ScriptedOperator op;
     PlatformLog log;
 };

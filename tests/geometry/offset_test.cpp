@@ -49,9 +49,9 @@ TEST_F(Offset, TracedPathCases) {
             // The corners of the triangle moved one unit inwards: each lies 1 from two sides.
             ASSERT_EQ(tracePnts.size(), 3u);
             const point tri[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
-            for (const Point2D& q : tracePnts) {
+            for (const point& q : tracePnts) {
                 int onSides = 0;
-                for (int k = 0; k < 3; ++k) onSides += std::fabs(SideDistance(tri[k], tri[(k + 1) % 3], Point2DToPoint(q)) - 1) < 1e-9;
+                for (int k = 0; k < 3; ++k) onSides += std::fabs(SideDistance(tri[k], tri[(k + 1) % 3], q) - 1) < 1e-9;
                 EXPECT_EQ(onSides, 2);
             }
             continue;
@@ -82,7 +82,7 @@ TEST_F(Offset, ExtendingPickByPickEqualsRebuilding) {
             default: return Point2D{last.x + double(next() % 200) - 100, last.y + double(next() % 200) - 100};
         }
     };
-    std::vector<Point2D> extended;
+    std::vector<point> extended;
     int compared = 0;
     for (int walk = 0; walk < 40; ++walk) {
         SCOPED_TRACE("walk " + std::to_string(walk));
@@ -97,7 +97,7 @@ TEST_F(Offset, ExtendingPickByPickEqualsRebuilding) {
             if (picks.size() >= 2) p = pickNear(picks.back().pnt, picks[picks.size() - 2].pnt);
             if (!picks.empty() && (std::fabs(p.x - picks.back().pnt.x) < 1e-5 && std::fabs(p.y - picks.back().pnt.y) < 1e-5))
                 continue;
-            picks.push_back(TracePntsTyp{p, ofs});
+            picks.push_back(TracePntsTyp{p, ofs, double(next() % 3) * 40});  // heights typed with some picks
             const bool extendedOk = ExtendTracedPath();
             extended = tracePnts;
             const uint8_t closed = state->traceClosed;
@@ -109,10 +109,51 @@ TEST_F(Offset, ExtendingPickByPickEqualsRebuilding) {
             for (size_t i = 0; i < extended.size(); ++i) {
                 ASSERT_EQ(extended[i].x, tracePnts[i].x) << "pick " << k << " point " << i;
                 ASSERT_EQ(extended[i].y, tracePnts[i].y) << "pick " << k << " point " << i;
+                ASSERT_EQ(extended[i].z, tracePnts[i].z) << "pick " << k << " point " << i;
             }
         }
     }
     EXPECT_GT(compared, 1000);  // most picks were extended, not rebuilt
+}
+
+// Picks typed x,y,z: the offset is made in plan and every corner of the offset path keeps the
+// height of the pick it stands beside (offsets of 1 against picks 10 and more apart, so the
+// nearest pick in plan is the corner's own).
+TEST_F(Offset, TracedHeightsFollowTheirPicksThroughTheOffset) {
+    struct Case {
+        const char* name;
+        std::vector<TracePntsTyp> picks;
+        size_t points;
+        uint8_t closedAfter;
+    };
+    const Case cases[] = {
+        {"climbing corner", {{{0, 0}, 1, 0}, {{10, 0}, 1, 100}, {{10, 10}, 0, 250}}, 3, 0},
+        {"collinear climb", {{{0, 0}, 1, 0}, {{10, 0}, -1, 40}, {{20, 0}, 0, 90}}, 3, 0},
+        {"no offsets", {{{0, 0}, 0, 5}, {{10, 0}, 0, 15}, {{10, 10}, 0, 35}}, 3, 0},
+        {"level loop", {{{0, 0}, 1, 30}, {{20, 0}, 1, 30}, {{0, 20}, 1, 30}, {{0, 0}, 1, 30}}, 3, 1},
+        {"ends above its start", {{{0, 0}, 1, 0}, {{20, 0}, 1, 50}, {{0, 20}, 1, 90}, {{0, 0}, 1, 120}}, 4, 0},
+        {"winding right", {{{0, 0}, -1, 0}, {{30, 0}, -1, 10}, {{30, 30}, -1, 20}, {{0, 30}, -1, 30}, {{0, 60}, 0, 40}},
+         5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace(c.picks);
+        EXPECT_EQ(state->traceClosed, c.closedAfter);
+        ASSERT_EQ(tracePnts.size(), c.points);
+        for (size_t i = 0; i < tracePnts.size(); ++i) {
+            const point& q = tracePnts[i];
+            const TracePntsTyp* nearest = nullptr;
+            double best = 1e300;
+            // Picks given twice (the loop's start, the helix's end) are told apart by order.
+            const size_t from = i < c.picks.size() ? i : 0;
+            for (size_t k = from; k < c.picks.size(); ++k) {
+                const double d = std::hypot(q.x - c.picks[k].pnt.x, q.y - c.picks[k].pnt.y);
+                if (d < best - 1e-9) best = d, nearest = &c.picks[k];
+            }
+            ASSERT_NE(nearest, nullptr);
+            EXPECT_EQ(q.z, nearest->z) << i;
+        }
+    }
 }
 
 TEST_F(Offset, OffsetSegmentsAreParallelAtTheirOffset) {
@@ -127,8 +168,8 @@ TEST_F(Offset, OffsetSegmentsAreParallelAtTheirOffset) {
         ASSERT_EQ(tracePnts.size(), p.size());
         for (size_t k = 0; k + 1 < p.size(); ++k) {
             const point a = Point2DToPoint(p[k].pnt), b = Point2DToPoint(p[k + 1].pnt);
-            EXPECT_NEAR(SideDistance(a, b, Point2DToPoint(tracePnts[k])), p[k].ofs, 1e-9) << turn << " " << k;
-            EXPECT_NEAR(SideDistance(a, b, Point2DToPoint(tracePnts[k + 1])), p[k].ofs, 1e-9) << turn << " " << k;
+            EXPECT_NEAR(SideDistance(a, b, tracePnts[k]), p[k].ofs, 1e-9) << turn << " " << k;
+            EXPECT_NEAR(SideDistance(a, b, tracePnts[k + 1]), p[k].ofs, 1e-9) << turn << " " << k;
         }
     }
 }
@@ -143,7 +184,7 @@ TEST_F(Offset, PickedOffsetPassesThroughThePickedPoint) {
         const double ofs = s < 0 ? -d : d;
         trace({{{a.x, a.y}, ofs}, {{b.x, b.y}, ofs}});
         ASSERT_EQ(tracePnts.size(), 2u);
-        EXPECT_NEAR(SideDistance(Point2DToPoint(tracePnts[0]), Point2DToPoint(tracePnts[1]), at), 0, 1e-9);
+        EXPECT_NEAR(SideDistance(tracePnts[0], tracePnts[1], at), 0, 1e-9);
     }
 }
 

@@ -280,12 +280,13 @@ TEST_F(LoadSettingsTest, PathModeIsSavedToBothAndANewDrawingStartsWithIt) {
         LoadSettings();
         EXPECT_EQ(state->zPathMode, c.mode);
         EXPECT_EQ(state->zFlags, c.reopened);
-        // A new drawing takes the path mode from the settings file; the other Z options
-        // (Verticals among them) live in the drawing only.
+        EXPECT_EQ(settingsIni().readInteger("Qelvane", "vqQelFZPosts", -1), c.reopened == zVerticals ? 1 : 0);
+        // A new drawing takes the path mode from the settings file, with Follow Z's posts;
+        // the other Z options live in the drawing only.
         fresh();
         LoadSettings();
         EXPECT_EQ(state->zPathMode, c.mode);
-        EXPECT_EQ(state->zFlags, c.mode == zpNone ? zAtBase : 0);
+        EXPECT_EQ(state->zFlags, c.mode == zpNone ? zAtBase : c.reopened);
     }
     // A drawing last used without a path mode (its Z treatment saved before there were path
     // modes) keeps its own Z treatment whatever the settings file says.

@@ -164,7 +164,7 @@ TEST(TraceMenus, PointOffsetSides) {
         EXPECT_EQ(d.label("F8").text, "Off " + disText(10));
         EXPECT_TRUE(d.label("F8").on);
         ASSERT_GE(d.state().tracePnts->size(), 2u);
-        for (const Point2D& p : *d.state().tracePnts) EXPECT_NEAR(p.y, c.y, 1e-9);
+        for (const point& p : *d.state().tracePnts) EXPECT_NEAR(p.y, c.y, 1e-9);
     }
 }
 

@@ -70,5 +70,6 @@ struct EntPntArr {
 
 struct TracePntsTyp {
     Point2D pnt;
-    double ofs;  // signed offset of the segment that starts at this pick
+    double ofs;     // signed offset of the segment that starts at this pick
+    double z = 0;   // the pick's own height above the trace's level (a point typed x,y,z)
 };

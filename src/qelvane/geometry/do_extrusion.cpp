@@ -34,6 +34,7 @@ void QelvanePath(EntPntArr record) {
     }
     SweepFrames frames;
     if (!MakeFrames(path, stations, frames)) {
+        if (path.pathMode == zpFollowZ) PathNotSwept(kDoublesBackInPlan);
         NoticeDoubleBack();
         return;
     }

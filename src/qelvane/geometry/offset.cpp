@@ -21,6 +21,9 @@ LineTyp MovedSegment(const point& a, const point& b, double offset, bool visible
     return LineTyp{AddPoints(a, v), AddPoints(b, v), visible};
 }
 
+// The pick in the drawing, at its own height.
+point pickPoint(const TracePntsTyp& t) { return point{t.pnt.x, t.pnt.y, t.z}; }
+
 }  // namespace
 
 bool JoinOffsetLines(std::vector<LineTyp>& lines, bool closed) {
@@ -47,6 +50,8 @@ bool JoinOffsetLines(std::vector<LineTyp>& lines, bool closed) {
         } else if (!intr_linlin(l1.pt1, l1.pt2, l2.pt1, l2.pt2, x, false)) {
             return false;
         }
+        // The offset is made in plan: a trimmed or extended corner keeps its point's height.
+        x.z = l1.pt2.z;
         lines[i].pt2 = x;
         lines[j].pt1 = x;
         ++i;
@@ -80,7 +85,7 @@ void OffsetOutline(const std::vector<tProfileArrayItem>& items, int count, doubl
 void OffsetTracedPath() {
     MacroState& s = ms();
     const std::vector<TracePntsTyp>& picks = *s.tracePicks;
-    std::vector<Point2D>& out = *s.tracePnts;
+    std::vector<point>& out = *s.tracePnts;
     out.clear();
     s.traceOffsetPicks = 0;
     s.traceOffsetCut = false;
@@ -89,42 +94,43 @@ void OffsetTracedPath() {
     if (picks.size() < 2 || s.traceOffsetPicks == 0) {
         // A pick on the one before it (a double click) adds no segment.
         for (const TracePntsTyp& t : picks)
-            if (out.empty() || !Point2DEqual(out.back(), Point2DToPoint(t.pnt))) out.push_back(t.pnt);
+            if (out.empty() || !PointsEqual2D(out.back(), pickPoint(t))) out.push_back(pickPoint(t));
         return;
     }
     const size_t n = picks.size();
     std::vector<LineTyp> segs;
     for (size_t k = 0; k < n; ++k) {
-        const point a = Point2DToPoint(picks[k].pnt);
-        const point b = Point2DToPoint(picks[(k + 1) % n].pnt);
+        const point a = pickPoint(picks[k]);
+        const point b = pickPoint(picks[(k + 1) % n]);
         if (s.traceClosed == 0 && k == n - 1) {
-            if (!PointsEqual2D(a, Point2DToPoint(picks[0].pnt))) break;
+            // The last pick closes the trace only where it meets the first in height too.
+            if (!PointsEqual2D(a, b) || !RealEqual(a.z, b.z)) break;
             s.traceClosed = 1;
         }
         if (PointsEqual2D(a, b)) continue;
         segs.push_back(MovedSegment(a, b, picks[k].ofs, true));
     }
     if (segs.size() == 1) {
-        out.push_back(PointToPoint2D(segs[0].pt1));
-        out.push_back(PointToPoint2D(segs[0].pt2));
+        out.push_back(segs[0].pt1);
+        out.push_back(segs[0].pt2);
         return;
     }
     s.traceOffsetCut = !JoinOffsetLines(segs, s.traceClosed != 0);
-    for (const LineTyp& l : segs) out.push_back(PointToPoint2D(l.pt1));
-    if (s.traceClosed == 0 && !segs.empty()) out.push_back(PointToPoint2D(segs.back().pt2));
+    for (const LineTyp& l : segs) out.push_back(l.pt1);
+    if (s.traceClosed == 0 && !segs.empty()) out.push_back(segs.back().pt2);
 }
 
 bool ExtendTracedPath() {
     MacroState& s = ms();
     const std::vector<TracePntsTyp>& picks = *s.tracePicks;
-    std::vector<Point2D>& out = *s.tracePnts;
+    std::vector<point>& out = *s.tracePnts;
     const size_t n = picks.size();
     if (n < 3 || s.traceClosed != 0 || s.traceOffsetCut) return false;
-    const point a = Point2DToPoint(picks[n - 2].pnt), b = Point2DToPoint(picks[n - 1].pnt);
-    if (PointsEqual2D(a, b) || PointsEqual2D(b, Point2DToPoint(picks[0].pnt))) return false;
+    const point a = pickPoint(picks[n - 2]), b = pickPoint(picks[n - 1]);
+    if (PointsEqual2D(a, b) || PointsEqual2D(b, pickPoint(picks[0]))) return false;
     const int32_t offsets = s.traceOffsetPicks + !RealEqual(picks[n - 1].ofs, 0);
     if (offsets == 0) {  // no offset anywhere: the path is the picks
-        out.push_back(picks[n - 1].pnt);
+        out.push_back(b);
         return true;
     }
     // The first offset changes every segment.
@@ -132,20 +138,21 @@ bool ExtendTracedPath() {
     s.traceOffsetPicks = offsets;
     // The path so far ends with the last joined line: its trimmed start and its own end. The
     // join of that line and the new segment is the one step a rebuild would add.
-    const point p1 = Point2DToPoint(out[out.size() - 2]), p2 = Point2DToPoint(out.back());
+    const point p1 = out[out.size() - 2], p2 = out.back();
     const LineTyp next = MovedSegment(a, b, picks[n - 2].ofs, true);
     const double a1 = angle(p1, p2), a2 = angle(next.pt1, next.pt2);
     point x{};
     if (RealEqual(a1, a2)) {
         meanpnt(p2, next.pt1, x);
     } else if (RealEqual(std::fabs(a1 - a2), std::numbers::pi)) {
-        out.back() = PointToPoint2D(next.pt2);  // the new segment runs back along the last line
+        out.back() = next.pt2;  // the new segment runs back along the last line
         return true;
     } else if (!intr_linlin(p1, p2, next.pt1, next.pt2, x, false)) {
         s.traceOffsetCut = true;
         x = next.pt1;
     }
-    out.back() = PointToPoint2D(x);
-    out.push_back(PointToPoint2D(next.pt2));
+    x.z = p2.z;  // the corner's own height, as a rebuild joins it
+    out.back() = x;
+    out.push_back(next.pt2);
     return true;
 }

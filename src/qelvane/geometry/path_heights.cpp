@@ -13,7 +13,7 @@ constexpr double kEndsMeet = 0.01;
 
 }  // namespace
 
-bool CarriesOwnHeights(uint8_t kind) { return kind == entPln || kind == entLn3; }
+bool CarriesOwnHeights(uint8_t kind) { return kind == 0 || kind == entPln || kind == entLn3; }
 
 void TakeOwnHeights(EntPntArr& rec) {
     auto& st = rec.Pnts;
@@ -25,14 +25,15 @@ void TakeOwnHeights(EntPntArr& rec) {
             r.p.z -= rec.zb;
         }
         setident(rec.Matrix);
-    } else if (rec.enttyp != entPln) {
+    } else if (!CarriesOwnHeights(rec.enttyp)) {
         for (PointRec& r : st) r.p.z = 0;
     }
     rec.closed = rec.closed && std::fabs(st.back().p.z - st.front().p.z) < kEndsMeet;
 }
 
 bool PathModeFlags(uint8_t kind, uint8_t userFlags, uint8_t mode, uint8_t& flags) {
-    const bool posts = mode == zpFollowZ && (userFlags & zVerticals) != 0;
+    // A traced path has one level and so no post height: it is swept along, as on a flat path.
+    const bool posts = mode == zpFollowZ && (userFlags & zVerticals) != 0 && kind != 0;
     if (posts && (kind == entAr3 || kind == entPly)) {
         PathNotSwept("Verticals are not made on a 3D arc or polygon: path skipped");
         return false;
@@ -47,6 +48,12 @@ bool PathModeFlags(uint8_t kind, uint8_t userFlags, uint8_t mode, uint8_t& flags
 bool HasHeightChange(const SweepPath& path) {
     for (const point& p : path.points)
         if (std::fabs(p.z - path.points.front().z) >= 0.00001) return true;
+    return false;
+}
+
+bool RecordClimbs(const EntPntArr& rec) {
+    for (const PointRec& r : rec.Pnts)
+        if (std::fabs(r.p.z - rec.Pnts.front().p.z) >= 0.00001) return true;
     return false;
 }
 

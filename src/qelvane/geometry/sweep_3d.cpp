@@ -1,10 +1,15 @@
-// Sections square to a 3D path: rotation-minimising frames, bisecting mitres, the closed
-// path's seam turn spread by length, and the faces and caps between the placed sections.
+// Sections square to a 3D path: rotation-minimising frames, bisecting mitres (bevels past
+// the mitre limit), the closed path's seam turn spread by length, the faces and caps between
+// the placed sections, and the warning where the sweep overlaps itself.
 #include "geometry/sweep_3d.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "geometry/path_heights.h"
+#include "geometry/sweep_bevels.h"
+#include "geometry/sweep_overlap.h"
 #include "geometry/surface_output.h"
 #include "geometry/sweep_frames.h"
 #include "geometry/twist_enlarge.h"
@@ -61,6 +66,98 @@ modmat localSection(const SweepPath& path, const SweepStations& st, int i) {
     return SectionFrame(p);
 }
 
+// Where a station's section stands: the segment frame it is placed by and the normal of
+// the plane it is carried into.
+struct StationSection {
+    SegmentFrame frame;
+    point mitre;
+};
+
+// Every station's frame and plane: the bisecting plane at a corner, square to its segment at
+// an open end and on both sides of a bevelled corner (the first of its two stations takes the
+// incoming segment's frame, the second the outgoing one's). pointOf: the path point each
+// station stands on; a closed path bevelled at its seam ends with the frame carried across
+// the seam.
+std::vector<StationSection> StationSections(const SweepStations& st, const std::vector<SegmentFrame>& seg,
+                                            const std::vector<int>& pointOf, bool closed) {
+    const int n = st.count();
+    const int last = static_cast<int>(seg.size());  // the last point
+    const bool seamBevel = closed && n >= 2 && st.stations[n - 2].bevel;
+    auto bisect = [](const SegmentFrame& a, const SegmentFrame& b) { return unit(add(a.travel, b.travel)); };
+    std::vector<StationSection> out(n);
+    for (int i = 0; i < n; ++i) {
+        const int p = pointOf[i];
+        StationSection& w = out[i];
+        if (st.stations[i].bevel) {
+            w.frame = seg[p - 1];
+            w.mitre = w.frame.travel;
+        } else if (i > 0 && st.stations[i - 1].bevel) {
+            w.frame = p < last ? seg[p] : turned(seg.back(), seg.front().travel);
+            w.mitre = w.frame.travel;
+        } else if (p == 0) {
+            w.frame = seg[0];
+            w.mitre = closed && !seamBevel ? bisect(seg.back(), seg.front()) : seg[0].travel;
+        } else if (p == last) {
+            w.frame = seg.back();
+            w.mitre = closed ? bisect(seg.back(), seg.front()) : seg.back().travel;
+        } else {
+            w.frame = seg[p];
+            w.mitre = bisect(seg[p - 1], seg[p]);
+        }
+    }
+    return out;
+}
+
+// The pivot of each bevelled corner as a line a·y + b·z = 0 of the outline's re-laid (0, y, z)
+// coordinates (see BevelPivots): the turn from the incoming square section to the outgoing
+// one leaves in place the points square to both segments, u · t_out = 0 for a point u of
+// the incoming section (placed by its enlargement, twist and seam turn).
+std::vector<std::pair<double, double>> Pivots3D(const SweepStations& st, const std::vector<StationSection>& where,
+                                                const std::vector<modmat>& local, const std::vector<double>& roll) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i + 1 < st.count(); ++i) {
+        if (!st.stations[i].bevel) continue;
+        const SegmentFrame& f = where[i].frame;
+        const point& to = where[i + 1].frame.travel;
+        const double c1 = dot(f.across, to), c2 = dot(f.up, to);
+        const double cr = std::cos(roll[i]), sr = std::sin(roll[i]);
+        // u · t_out = c1 y' + c2 z', (y', z') the section point turned by the roll.
+        const double py = c1 * cr + c2 * sr, pz = c2 * cr - c1 * sr;
+        const modmat& L = local[i];
+        const double a = py * L.m[1][1] + pz * L.m[2][1], b = py * L.m[1][2] + pz * L.m[2][2];
+        const double size = std::hypot(a, b);
+        if (size == 0) continue;
+        const std::pair<double, double> line{a / size, b / size};
+        bool known = false;
+        for (const auto& l : out)
+            known = known || (std::fabs(l.first - line.first) < 1e-12 && std::fabs(l.second - line.second) < 1e-12);
+        if (!known) out.push_back(line);
+    }
+    return out;
+}
+
+// The station at which the sections of segment i meet the sweep beyond them (see
+// SegmentOverlap): across a bevelled corner, a point of the incoming square section ahead
+// of the outgoing one; along a segment turning at either end, a point that runs backwards
+// along it (named by the sharper of its corners).
+std::optional<int> OverlapAt(const std::vector<std::vector<point>>& sec, const std::vector<StationSection>& where,
+                             int i, bool bevel) {
+    const std::vector<point>& A = sec[i];
+    const std::vector<point>& B = sec[i + 1];
+    if (bevel) {
+        const point& out = where[i + 1].frame.travel;
+        for (size_t k = 0; k < A.size(); ++k)
+            if (dot(sub(A[k], B[k]), out) > kTolerance) return i;
+        return std::nullopt;
+    }
+    const point& ahead = where[i].frame.travel;
+    const double atStart = dot(where[i].mitre, ahead), atEnd = dot(where[i + 1].mitre, ahead);
+    if (1 - atStart < 1e-12 && 1 - atEnd < 1e-12) return std::nullopt;  // straight on at both ends
+    for (size_t k = 0; k < A.size(); ++k)
+        if (dot(sub(B[k], A[k]), ahead) < -kTolerance) return atEnd < atStart ? i + 1 : i;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool SegmentFrames(const std::vector<point>& st, std::vector<SegmentFrame>& frames) {
@@ -96,37 +193,48 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
         const point& p = st.stations[i].p;
         at[i] = point{p.x, p.y, path.zb + p.z};
     }
+    // A bevelled corner's second station stands on its first: the frames run along the
+    // path's own points, each station knowing the point it stands on.
+    std::vector<point> pts;
+    std::vector<int> pointOf(n);
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || !st.stations[i - 1].bevel) pts.push_back(at[i]);
+        pointOf[i] = static_cast<int>(pts.size()) - 1;
+    }
     std::vector<SegmentFrame> seg;
     const bool closed = path.closedFlat;
-    if (!SegmentFrames(at, seg) || (closed && doublesBack(seg.back().travel, seg.front().travel))) {
+    if (!SegmentFrames(pts, seg) || (closed && doublesBack(seg.back().travel, seg.front().travel))) {
         PathNotSwept("3D Path: a path that doubles back on itself is not swept");
         return false;
     }
     // The frames come back round a closed path turned by this much: each station takes back
     // its share by length, so the last section meets the first.
     const double seamTurn = closed ? SeamTurn(seg) : 0;
+    const std::vector<StationSection> where = StationSections(st, seg, pointOf, closed);
     std::vector<modmat> local(n);
-    for (int i = 0; i < n; ++i) local[i] = localSection(path, st, i);
+    std::vector<double> roll(n);
+    for (int i = 0; i < n; ++i) {
+        local[i] = localSection(path, st, i);
+        roll[i] = closed ? -seamTurn * st.along[i] / path.pathLength : 0;
+    }
+    const auto pivots = Pivots3D(st, where, local, roll);
 
     const bool mirrored = MirroredPlacement(path);
     const bool mapped = IsMappedKind(path.enttyp) && !isIdentity(path.Matrix);
     entity work;
     ent_init(work, entPly);
     SweepFaces faces;
+    std::optional<point> overlap;
     std::vector<std::vector<point>> sec(n), placed(n);
     for (const tProfileArray& outline : *ms0.profileArrays) {
-        const PreparedOutline o = PrepareOutline(outline, true);
+        PreparedOutline o = PrepareOutline(outline, true);
+        if (!pivots.empty()) SplitAtPivots(o, pivots);
         const int m = static_cast<int>(o.points.size());
         if (m < 2) continue;
         const int edges = o.closed ? m : m - 1;
         for (int i = 0; i < n; ++i) {
-            const SegmentFrame& f = seg[i < n - 1 ? i : n - 2];
-            point mitre = f.travel;
-            if (i > 0 && i < n - 1) mitre = unit(add(seg[i - 1].travel, seg[i].travel));
-            else if (closed) mitre = unit(add(seg.back().travel, seg.front().travel));
-            const double roll = closed ? -seamTurn * st.along[i] / path.pathLength : 0;
             sec[i].resize(m);
-            placeSection(sec[i], at[i], f, local[i], roll, mitre, o.points);
+            placeSection(sec[i], at[i], where[i].frame, local[i], roll[i], where[i].mitre, o.points);
         }
         bool seamApart = false;
         if (closed) {
@@ -143,17 +251,25 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
         const bool caps = ms0.capEnds && m <= maxpoly;
         for (int i = 0; i + 1 < n; ++i) {
             if (!SegmentVisible(path, st, i)) continue;
+            if (!overlap)
+                if (const std::optional<int> c = OverlapAt(sec, where, i, st.stations[i].bevel))
+                    overlap = MapToDrawing(path, at[*c]);
             faces.clear();
             for (int k = 0; k < edges; ++k) {
                 if (!o.visible[k]) continue;
                 const int k1 = k + 1 < m ? k + 1 : 0;
                 AppendFace(faces, placed[i][k], placed[i + 1][k], placed[i + 1][k1], placed[i][k1], reversed);
             }
-            const point t = MapDirection(path, seg[i].travel);
-            if (caps && !JoinsPrevious(path, st, i, seamApart)) AppendCap(faces, placed[i], &o.visible, scale(t, -1));
-            if (caps && !JoinsNext(path, st, i, seamApart)) AppendCap(faces, placed[i + 1], &o.visible, t);
+            // A cap faces back along its section's own plane normal: at the far side of a
+            // bevel that is the outgoing segment's direction, not the incoming one's.
+            if (caps && !JoinsPrevious(path, st, i, seamApart))
+                AppendCap(faces, placed[i], &o.visible, scale(MapDirection(path, where[i].mitre), -1));
+            if (caps && !JoinsNext(path, st, i, seamApart))
+                AppendCap(faces, placed[i + 1], &o.visible, MapDirection(path, where[i + 1].mitre));
             AddFaces(faces, work);
         }
     }
+    // Made all the same, as a sweep a person asked for; one warning a path is enough.
+    if (overlap) wrtwarn(OverlapWarning(*overlap).c_str());
     return true;
 }

@@ -9,16 +9,19 @@
 
 namespace {
 
-point planStep(const point& from, const point& to) { return point{to.x - from.x, to.y - from.y, 0}; }
+// The step between two stations as the sweep turns: in plan, or in space for the 3D Path.
+point step(const point& from, const point& to, bool inSpace) {
+    return point{to.x - from.x, to.y - from.y, inSpace ? to.z - from.z : 0};
+}
 
 }  // namespace
 
 bool PastMitreLimit(const point& a, const point& b) {
     // 1/cos(t/2) > L  <=>  cos(t) < 2/L^2 - 1, and cos(t/2) < 1e-5 (a double-back) <=>
     // 1 + cos(t) < 2e-10: both from the one dot product, no angles.
-    const double ab = std::sqrt((a.x * a.x + a.y * a.y) * (b.x * b.x + b.y * b.y));
+    const double ab = std::sqrt((a.x * a.x + a.y * a.y + a.z * a.z) * (b.x * b.x + b.y * b.y + b.z * b.z));
     if (ab == 0) return false;
-    const double c = (a.x * b.x + a.y * b.y) / ab;
+    const double c = (a.x * b.x + a.y * b.y + a.z * b.z) / ab;
     return c < 2 / (kMitreLimit * kMitreLimit) - 1 && 1 + c >= 2e-10;
 }
 
@@ -29,7 +32,7 @@ bool BevelSharpCorners(const SweepPath& path, SweepStations& st) {
     // Corner i: the turn from (prev -> i) to (i -> next); a closed flat path also turns at
     // its seam (station 0, repeated last).
     auto sharp = [&](int i, int prev, int next) {
-        return PastMitreLimit(planStep(s[prev].p, s[i].p), planStep(s[i].p, s[next].p));
+        return PastMitreLimit(step(s[prev].p, s[i].p, st.inSpace), step(s[i].p, s[next].p, st.inSpace));
     };
     std::vector<bool> bevel(n, false);
     bool any = false;

@@ -16,15 +16,15 @@
 // section's width beyond the corner; they are bevelled.
 constexpr double kMitreLimit = 4;
 
-// Whether a turn between plan directions a and b (not necessarily unit) stretches the
-// mitre past the limit. A turn of 180 degrees (no mitre at all) is not bevelled here: the
+// Whether a turn between directions a and b (not necessarily unit; plan directions have z 0)
+// stretches the mitre past the limit. A turn of 180 degrees (no mitre at all) is not bevelled here: the
 // frames stage refuses it.
 bool PastMitreLimit(const point& a, const point& b);
 
-// Every corner of st past the mitre limit given twice, the first copy marked `bevel`
-// (with its visibility: the bevel is made where both segments are). A closed path
-// bevelled at its seam gains the first station once more at its end. Returns whether any
-// corner was bevelled.
+// Every corner of st past the mitre limit (turning in plan, or in space for the 3D Path)
+// given twice, the first copy marked `bevel` (with its visibility: the bevel is made where
+// both segments are). A closed path bevelled at its seam gains the first station once more
+// at its end. Returns whether any corner was bevelled.
 bool BevelSharpCorners(const SweepPath& path, SweepStations& st);
 
 // At a bevelled corner both square sections pass through the vertical line of the station,

@@ -27,10 +27,15 @@ SweepPath MakeSweepPath(const EntPntArr& path) {
 
 bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path, uint8_t pathMode) {
     if (pathMode != zpNone) TakeOwnHeights(record);
+    // Follow Z sweeps in plan: a path that only climbs is left without a direction.
+    const bool climbs = pathMode == zpFollowZ && RecordClimbs(record);
     // A zero-length segment has no direction to sweep along (in 3D, a riser has one).
     DropRepeatedStations(record, pathMode == zp3DPath);
     uint8_t flags = 0;
-    if (record.Pnts.size() < 2) return false;
+    if (record.Pnts.size() < 2) {
+        if (climbs) PathNotSwept(kNoPlanLength);
+        return false;
+    }
     if (pathMode != zpNone ? !PathModeFlags(record.enttyp, userFlags, pathMode, flags)
                            : !EffectiveZFlags(record.enttyp, userFlags, flags))
         return false;
@@ -47,7 +52,10 @@ bool PreparePath(EntPntArr record, uint8_t userFlags, SweepPath& path, uint8_t p
     // A closed path whose slope starts and ends at one level closes like a flat one.
     path.closedFlat = path.closed && (!HasSlope(flags) || RealEqual(path.zStart, path.zEnd));
     path.pathLength = path.pathMode == zp3DPath ? SpaceLength(path.points) : PlanLength(path.points);
-    if (path.pathLength < kTolerance) return false;  // no direction and nothing to divide by
+    if (path.pathLength < kTolerance) {  // no direction and nothing to divide by
+        if (climbs) PathNotSwept(kNoPlanLength);
+        return false;
+    }
     if (HasSlope(flags)) {
         path.slopeAngle = -std::atan2(path.zEnd - path.zStart, path.pathLength);
         if (flags & zSlopeHeightToBase) {

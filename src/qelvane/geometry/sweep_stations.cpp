@@ -23,7 +23,7 @@ SweepStations MakeStations(const SweepPath& path) {
     SweepStations st = StationsOf(path);
     AddEnlargementStations(path, st);
     AddTwistStations(path, st);
-    if (path.pathMode != zp3DPath && path.flags != zVerticals) BevelSharpCorners(path, st);
+    if (path.flags != zVerticals) BevelSharpCorners(path, st);
     return st;
 }
 

@@ -114,7 +114,7 @@ void LoadSettings() {
         s.twistType = 0;
     s.zFlags = ZFlagsFromString(loadStrVar("vqQelZTrtmt", "B       ", false), s.zProfileAdr);
     s.zPathMode = LoadZPathMode();
-    if (s.zPathMode == zpFollowZ) s.zFlags &= zVerticals;
+    if (s.zPathMode == zpFollowZ) s.zFlags = FollowZFlags(s.zFlags);
     if (s.zPathMode == zp3DPath) s.zFlags = 0;
     s.zBasePlusDis = realVar("vqZBsPlusDis", 0);
     s.shellThickness = realVar("vqQelShelTk", 0);

@@ -67,6 +67,9 @@ void SaveZFlags() {
 void SaveZPathMode() {
     saveBoolVar("vqQelFollowZ", ms().zPathMode == zpFollowZ, true);
     saveBoolVar("vqQel3DPath", ms().zPathMode == zp3DPath, true);
+    // The Z treatment stays with its drawing: Follow Z's posts go to the settings file on
+    // their own, so that a new drawing starts with them too.
+    saveBoolVar("vqQelFZPosts", ms().zPathMode == zpFollowZ && (ms().zFlags & zVerticals) != 0, true);
 }
 
 uint8_t LoadZPathMode() {
@@ -76,4 +79,10 @@ uint8_t LoadZPathMode() {
     if (loadBoolVar("vqQel3DPath", false)) return zp3DPath;
     if (loadBoolVar("vqQelFollowZ", false)) return zpFollowZ;
     return zpNone;
+}
+
+uint8_t FollowZFlags(uint8_t drawingFlags) {
+    attrib atr{};
+    if (atr_sysfind("vqQelZTrtmt", atr)) return drawingFlags & zVerticals;
+    return loadBoolVar("vqQelFZPosts", false) ? zVerticals : 0;
 }

@@ -20,8 +20,12 @@ uint8_t ZFlagsFromString(const std::string& text, lgl_addr& zProfileAdr);
 // and settings file).
 void SaveZFlags();
 
-// Saves zPathMode as the Booleans vqQelFollowZ and vqQel3DPath (drawing and settings file).
+// Saves zPathMode as the Booleans vqQelFollowZ and vqQel3DPath, and whether Follow Z goes
+// with Verticals as vqQelFZPosts (drawing and settings file).
 void SaveZPathMode();
+// The Z flags that go with Follow Z at a start: the drawing's own Verticals when it has a
+// saved Z treatment, else the settings file's vqQelFZPosts.
+uint8_t FollowZFlags(uint8_t drawingFlags);
 // The path mode a start begins with: the drawing's own when it has one; a drawing that has
 // a saved Z treatment but no path mode was last used without one; otherwise the settings
 // file's, so that a new drawing starts with the last choice.

@@ -81,7 +81,7 @@ EntPntArr tracedRecord() {
     rec.closed = s.traceClosed != 0;
     rec.zb = rec.zh = traceLevel();
     setident(rec.Matrix);
-    for (const Point2D& p : *s.tracePnts) rec.Pnts.push_back(PointRec{point{p.x, p.y, 0}, 0});
+    for (const point& p : *s.tracePnts) rec.Pnts.push_back(PointRec{p, 0});  // z: its own height above zb
     return rec;
 }
 

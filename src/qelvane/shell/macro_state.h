@@ -95,7 +95,7 @@ struct MacroState {
     std::vector<tProfileArray>* profileArrays;
     std::vector<entity>* pathEntities;
     std::vector<TracePntsTyp>* tracePicks;  // created at start-up, freed at finish
-    std::vector<Point2D>* tracePnts;        // the traced path after offsets
+    std::vector<point>* tracePnts;          // the traced path after offsets, each point at its own height
     int32_t traceOffsetPicks;  // picks with an offset other than 0 when tracePnts was last built
     bool traceOffsetCut;       // its trimming then stopped at two lines without a common point
     bool offsetAll;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/offset.h"
+#include "geometry/util.h"
 #include "host/dcal.h"
 #include "host/settings_records.h"
 #include "settings/saved_vars.h"
@@ -18,21 +19,27 @@ std::vector<TracePntsTyp>& picks() { return *ms().tracePicks; }
 
 point at0(const Point2D& p) { return point{p.x, p.y, 0}; }
 
-void drawSegment(entity& line, const Point2D& a, const Point2D& b, int32_t mode) {
-    line.line.linpt1 = at0(a);
-    line.line.linpt2 = at0(b);
+// The trace is shown in plan, whatever heights its points were typed with.
+void drawSegment(entity& line, const point& a, const point& b, int32_t mode) {
+    line.line.linpt1 = PointAtZ(a, 0);
+    line.line.linpt2 = PointAtZ(b, 0);
     ent_draw(line, mode);
 }
-
-bool firstAndLastCoincide() {
-    const auto& p = picks();
-    return std::fabs(p.front().pnt.x - p.back().pnt.x) < 0.00001 &&
-           std::fabs(p.front().pnt.y - p.back().pnt.y) < 0.00001;
+void drawSegment(entity& line, const Point2D& a, const Point2D& b, int32_t mode) {
+    drawSegment(line, at0(a), at0(b), mode);
 }
 
 bool samePick(const Point2D& a, const Point2D& b) {
     return std::fabs(a.x - b.x) < 0.00001 && std::fabs(a.y - b.y) < 0.00001;
 }
+
+// Picks that meet in height too: a trace whose last pick stands above its first (a helix
+// typed x,y,z) stays open.
+bool samePickInSpace(const TracePntsTyp& a, const TracePntsTyp& b) {
+    return samePick(a.pnt, b.pnt) && std::fabs(a.z - b.z) < 0.00001;
+}
+
+bool firstAndLastCoincide() { return samePickInSpace(picks().front(), picks().back()); }
 
 // The line the traced lines are drawn with: the pick lines plain, the offset path dashed.
 entity traceLine(bool offsetPath) {
@@ -59,7 +66,7 @@ bool traceExtended(const TracePntsTyp& pick) {
     const bool offsetShown = s.traceOffsetPicks - lastHasOffset > 0;  // the drawing's rule: all but the last
     if (!offsetShown && (s.traceOffsetPicks > 0 || !nearZero(pick.ofs))) return false;
     const size_t from = q.size() >= 2 ? q.size() - 2 : 0;
-    const Point2D lastStart = q.size() >= 2 ? q[from] : Point2D{}, lastEnd = q.empty() ? Point2D{} : q.back();
+    const point lastStart = q.size() >= 2 ? q[from] : point{}, lastEnd = q.empty() ? point{} : q.back();
     p.push_back(pick);
     if (!ExtendTracedPath()) {
         p.pop_back();
@@ -81,9 +88,11 @@ bool traceExtended(const TracePntsTyp& pick) {
 void tracePoint(const point& pt) {
     MacroState& s = ms();
     auto& p = picks();
-    const Point2D q{pt.x, pt.y};
-    if (!p.empty() && (samePick(q, p.back().pnt) || samePick(q, p.front().pnt))) {
-        if (p.size() >= 3 && samePick(q, p.front().pnt)) {
+    const TracePntsTyp pick{Point2D{pt.x, pt.y}, s.traceOffset, pt.z};
+    const Point2D& q = pick.pnt;
+    // A pick straight above the last has no direction in plan to offset along: dropped too.
+    if (!p.empty() && (samePick(q, p.back().pnt) || samePickInSpace(pick, p.front()))) {
+        if (p.size() >= 3 && samePickInSpace(pick, p.front())) {
             EraseTrace();
             s.traceClosed = 2;
             DrawTrace();
@@ -92,9 +101,9 @@ void tracePoint(const point& pt) {
         }
         return;
     }
-    if (traceExtended(TracePntsTyp{q, s.traceOffset})) return;
+    if (traceExtended(pick)) return;
     EraseTrace();
-    p.push_back(TracePntsTyp{q, s.traceOffset});
+    p.push_back(pick);
     OffsetTracedPath();
     DrawTrace();
 }
