@@ -40,9 +40,46 @@ bool apart(const point& p, const point& q) {
 }
 
 void appendTriangle(FaceSink& out, const point& a, const point& b, const point& c) {
-    if (!hasArea(a, b, c)) return;
-    const point t[3] = {a, b, c};
-    out.polygon(t, nullptr, 3);
+    if (hasArea(a, b, c)) out.triangle(a, b, c);
+}
+
+// AppendRing's face once its corners are known to be distinct.
+void distinctRing(FaceSink& out, const point* ring, size_t kept) {
+    if (kept < 3) return;
+    const point n = AreaVector(ring, static_cast<int>(kept));  // the area vector
+    double size2 = 0;
+    for (size_t k = 1; k < kept; ++k) size2 = std::max(size2, dot(sub(ring[k], ring[0]), sub(ring[k], ring[0])));
+    const double n2 = dot(n, n);
+    if (n2 <= kNoArea * kNoArea * size2 * size2) return;
+    double lift = 0;  // the corner furthest from the mean plane, times |n|
+    for (size_t k = 1; k < kept; ++k) lift = std::max(lift, std::fabs(dot(sub(ring[k], ring[0]), n)));
+    if (lift * lift <= kFlat * kFlat * size2 * n2 && kept <= static_cast<size_t>(maxpoly)) {
+        out.polygon(ring, nullptr, static_cast<int>(kept));
+        return;
+    }
+    if (kept == 4) {
+        // A warped quad (a twisted side) is split along its shorter diagonal: the rule
+        // depends only on the quad's shape, so a mirror image is split the mirrored way.
+        const double d13 = dot(sub(ring[2], ring[0]), sub(ring[2], ring[0]));
+        const double d24 = dot(sub(ring[3], ring[1]), sub(ring[3], ring[1]));
+        const double tie = 1e-9 * std::max(d13, d24);
+        if (d13 < d24 - tie) {
+            appendTriangle(out, ring[0], ring[1], ring[2]);
+            appendTriangle(out, ring[0], ring[2], ring[3]);
+            return;
+        }
+        if (d24 < d13 - tie) {
+            appendTriangle(out, ring[1], ring[2], ring[3]);
+            appendTriangle(out, ring[1], ring[3], ring[0]);
+            return;
+        }
+    }
+    // Diagonals of one length, or more corners: a fan about the centre point, symmetric too.
+    point c{0, 0, 0};
+    for (size_t k = 0; k < kept; ++k) c = point{c.x + ring[k].x, c.y + ring[k].y, c.z + ring[k].z};
+    const double w = 1.0 / static_cast<double>(kept);
+    c = point{c.x * w, c.y * w, c.z * w};
+    for (size_t k = 0; k < kept; ++k) appendTriangle(out, c, ring[k], ring[(k + 1) % kept]);
 }
 
 // A cap of one segment: open when the segment wants it, filled by a section or a post.
@@ -157,9 +194,8 @@ inline void sweptFace(FaceSink& out, const std::vector<point>& A, const std::vec
     const point& c2 = reversed ? A[k1] : B[k];
     const point& c4 = reversed ? B[k] : A[k1];
     if (quadFace(out, A[k], c2, B[k1], c4)) return;
-    std::vector<point>& ring = out.scratch;
-    ring.assign({A[k], c2, B[k1], c4});
-    AppendRing(out, ring);
+    const point ring[4] = {A[k], c2, B[k1], c4};
+    distinctRing(out, ring, 4);
 }
 
 // Where a section collapsed onto a line turns back at the line's end, the faces on either
@@ -197,19 +233,33 @@ void dropFolds(SweepFaces& out, int from) {
     out.ends.resize(static_cast<size_t>(from + j));
 }
 
+// Which kinds of section stand apart from the segment's other end along it, and which of
+// them make plain faces (neither end collapsed, every corner apart from the others).
+struct SegmentClearance {
+    bool rail = false, upper = false, slope = false;
+    bool railPlain = false, upperPlain = false, slopePlain = false;
+};
+
+SegmentClearance clearanceOf(const SectionKinds& kinds, const PlacedStation& a, const PlacedStation& b,
+                             const point& ahead) {
+    SegmentClearance c;
+    c.rail = kinds.base && sectionsApart(a.rail, b.rail, ahead);
+    c.upper = kinds.height && sectionsApart(a.upper, b.upper, ahead);
+    c.slope = kinds.slope && sectionsApart(a.slope, b.slope, ahead);
+    c.railPlain = c.rail && !a.railFlat && !b.railFlat && a.railApart && b.railApart;
+    c.upperPlain = c.upper && !a.upperFlat && !b.upperFlat && a.upperApart && b.upperApart;
+    c.slopePlain = c.slope && !a.slopeFlat && !b.slopeFlat && a.slopeApart && b.slopeApart;
+    return c;
+}
+
 // The faces every visible profile edge sweeps between sections a and b, and the faces of
 // the posts standing at either end.
 void sideFaces(const SectionKinds& kinds, const PreparedOutline& outline, const FaceSides& sides,
-               const PlacedStation& a, const PlacedStation& b, const point& ahead, bool postStart, bool postEnd,
-               FaceSink& out) {
+               const PlacedStation& a, const PlacedStation& b, const SegmentClearance& clear, bool postStart,
+               bool postEnd, FaceSink& out) {
     const int m = static_cast<int>(outline.points.size());
     const int edges = outline.closed ? m : m - 1;
-    const bool railPlain = kinds.base && !a.railFlat && !b.railFlat && a.railApart && b.railApart &&
-                           sectionsApart(a.rail, b.rail, ahead);
-    const bool upperPlain = kinds.height && !a.upperFlat && !b.upperFlat && a.upperApart && b.upperApart &&
-                            sectionsApart(a.upper, b.upper, ahead);
-    const bool slopePlain = kinds.slope && !a.slopeFlat && !b.slopeFlat && a.slopeApart && b.slopeApart &&
-                            sectionsApart(a.slope, b.slope, ahead);
+    const bool railPlain = clear.railPlain, upperPlain = clear.upperPlain, slopePlain = clear.slopePlain;
     for (int k = 0; k < edges; ++k) {
         if (!outline.visible[k]) continue;  // an invisible profile edge makes no face and no post
         const int k1 = k + 1 < m ? k + 1 : 0;
@@ -242,7 +292,7 @@ FaceSides FaceSidesOf(const SweepPath& path, const SweepStations& st, const Swee
     return s;
 }
 
-void SegmentFaces(const SweepPath& path, const SweepStations& st, const PreparedOutline& outline,
+bool SegmentFaces(const SweepPath& path, const SweepStations& st, const PreparedOutline& outline,
                   const FaceSides& sides, const PlacedStation& a, const PlacedStation& b, int i, bool seamApart,
                   FaceSink& out) {
     const int m = static_cast<int>(outline.points.size());
@@ -255,7 +305,7 @@ void SegmentFaces(const SweepPath& path, const SweepStations& st, const Prepared
     const auto& vis = outline.visible;
 
     const bool segVisible = SegmentVisible(path, st, i);
-    if (!segVisible) return;  // an invisible segment makes nothing, and wants no cap
+    if (!segVisible) return false;  // an invisible segment makes nothing, and wants no cap
     const bool capsAllowed = ms().capEnds && m <= maxpoly;
     const bool startCap = capsAllowed && !JoinsPrevious(path, st, i, seamApart);
     const bool endCap = capsAllowed && !JoinsNext(path, st, i, seamApart);
@@ -300,20 +350,22 @@ void SegmentFaces(const SweepPath& path, const SweepStations& st, const Prepared
         if (endCap) caps[capBaseEnd].fill(b.slope, nullptr, climb);
     }
 
+    const SegmentClearance clear = clearanceOf(kinds, a, b, ahead);
     if (a.railFlat || b.railFlat || a.upperFlat || b.upperFlat || a.slopeFlat || b.slopeFlat) {
         // A section collapsed onto a line can fold the faces beside it onto each other: the
         // segment's faces are kept and looked over before they go on.
         SweepFaces kept;
-        sideFaces(kinds, outline, sides, a, b, ahead, postStart, postEnd, kept);
+        sideFaces(kinds, outline, sides, a, b, clear, postStart, postEnd, kept);
         dropFolds(kept, 0);
         SendFaces(kept, out);
     } else {
-        sideFaces(kinds, outline, sides, a, b, ahead, postStart, postEnd, out);
+        sideFaces(kinds, outline, sides, a, b, clear, postStart, postEnd, out);
     }
 
     // A cap that no face or post filled holds no section: it is left out.
     for (const CapSource& c : caps)
         if (c.open && c.pts) AppendCap(out, *c.pts, c.edges, c.outward);
+    return kinds.base ? clear.rail : kinds.height ? clear.upper : clear.slope;
 }
 
 void AppendFace(FaceSink& out, const point& c1, const point& c2, const point& c3, const point& c4, bool reversed) {
@@ -334,41 +386,7 @@ void AppendRing(FaceSink& out, std::vector<point>& ring) {
         if (kept == 0 || !PointsNear(ring[kept - 1], ring[k], true, kTolerance)) ring[kept++] = ring[k];
     while (kept > 1 && PointsNear(ring[kept - 1], ring[0], true, kTolerance)) --kept;
     ring.resize(kept);
-    if (kept < 3) return;
-    const point n = AreaVector(ring);  // the area vector
-    double size2 = 0;
-    for (size_t k = 1; k < kept; ++k) size2 = std::max(size2, dot(sub(ring[k], ring[0]), sub(ring[k], ring[0])));
-    const double n2 = dot(n, n);
-    if (n2 <= kNoArea * kNoArea * size2 * size2) return;
-    double lift = 0;  // the corner furthest from the mean plane, times |n|
-    for (size_t k = 1; k < kept; ++k) lift = std::max(lift, std::fabs(dot(sub(ring[k], ring[0]), n)));
-    if (lift * lift <= kFlat * kFlat * size2 * n2 && kept <= static_cast<size_t>(maxpoly)) {
-        out.polygon(ring.data(), nullptr, static_cast<int>(kept));
-        return;
-    }
-    if (kept == 4) {
-        // A warped quad (a twisted side) is split along its shorter diagonal: the rule
-        // depends only on the quad's shape, so a mirror image is split the mirrored way.
-        const double d13 = dot(sub(ring[2], ring[0]), sub(ring[2], ring[0]));
-        const double d24 = dot(sub(ring[3], ring[1]), sub(ring[3], ring[1]));
-        const double tie = 1e-9 * std::max(d13, d24);
-        if (d13 < d24 - tie) {
-            appendTriangle(out, ring[0], ring[1], ring[2]);
-            appendTriangle(out, ring[0], ring[2], ring[3]);
-            return;
-        }
-        if (d24 < d13 - tie) {
-            appendTriangle(out, ring[1], ring[2], ring[3]);
-            appendTriangle(out, ring[1], ring[3], ring[0]);
-            return;
-        }
-    }
-    // Diagonals of one length, or more corners: a fan about the centre point, symmetric too.
-    point c{0, 0, 0};
-    for (const point& p : ring) c = point{c.x + p.x, c.y + p.y, c.z + p.z};
-    const double w = 1.0 / static_cast<double>(kept);
-    c = point{c.x * w, c.y * w, c.z * w};
-    for (size_t k = 0; k < kept; ++k) appendTriangle(out, c, ring[k], ring[(k + 1) % kept]);
+    distinctRing(out, ring.data(), kept);
 }
 
 void AppendCap(FaceSink& out, const std::vector<point>& pts, const std::vector<bool>* edges, const point& outward) {
@@ -399,6 +417,11 @@ void AppendCap(FaceSink& out, const std::vector<point>& pts, const std::vector<b
     out.polygon(corners.data(), flags.data(), m);
 }
 
+void FaceSink::triangle(const point& a, const point& b, const point& c) {
+    const point t[3] = {a, b, c};
+    polygon(t, nullptr, 3);
+}
+
 void FaceSink::quad(const point& a, const point& b, const point& c, const point& d) {
     const point q[4] = {a, b, c, d};
     polygon(q, nullptr, 4);
@@ -424,6 +447,18 @@ void DrawingFaces::polygon(const point* pts, const uint8_t* flags, int n) {
         drawnEdges_ = false;
     }
     add(n);
+}
+
+void DrawingFaces::triangle(const point& a, const point& b, const point& c) {
+    polygonFields& p = work_.polygon;
+    p.plypnt[1] = a;
+    p.plypnt[2] = b;
+    p.plypnt[3] = c;
+    if (drawnEdges_) {
+        std::fill(&p.plyisln[1], &p.plyisln[maxpoly + 1], false);
+        drawnEdges_ = false;
+    }
+    add(3);
 }
 
 void DrawingFaces::quad(const point& a, const point& b, const point& c, const point& d) {
@@ -482,8 +517,10 @@ std::optional<point> SweepOutline(const SweepPath& path, const SweepStations& st
         // A station's sections are placed once: the end of one segment starts the next.
         if (a.station != i) PlaceStation(path, st, frames, outline, i, a);
         PlaceStation(path, st, frames, outline, i + 1, b);
-        if (!overlap && SegmentAtCorner(st, frames, i)) overlap = SegmentOverlap(path, st, frames, a, b, i);
-        SegmentFaces(path, st, outline, sides, a, b, i, seamApart, drawing);
+        const bool clear = SegmentFaces(path, st, outline, sides, a, b, i, seamApart, drawing);
+        // Sections that stand apart along their segment cannot run backwards past each other.
+        if (!overlap && SegmentAtCorner(st, frames, i) && (!clear || st.stations[i].bevel))
+            overlap = SegmentOverlap(path, st, frames, a, b, i);
         std::swap(a, b);
     }
     return overlap;

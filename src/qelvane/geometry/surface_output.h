@@ -20,7 +20,8 @@ public:
     // One polygon of `count` corners in drawing coordinates; edges: a flag per corner (the
     // edge onwards is drawn), or null for none drawn.
     virtual void polygon(const point* corners, const uint8_t* edges, int count) = 0;
-    // A polygon of four corners, no edge drawn.
+    // A polygon of three or four corners, no edge drawn.
+    virtual void triangle(const point& a, const point& b, const point& c);
     virtual void quad(const point& a, const point& b, const point& c, const point& d);
     std::vector<point> scratch;   // working corners of the face being made
     std::vector<uint8_t> flags;  // and their edge flags
@@ -47,6 +48,7 @@ class DrawingFaces final : public FaceSink {
 public:
     DrawingFaces();
     void polygon(const point* corners, const uint8_t* edges, int count) override;
+    void triangle(const point& a, const point& b, const point& c) override;
     void quad(const point& a, const point& b, const point& c, const point& d) override;
 
 private:
@@ -64,8 +66,10 @@ FaceSides FaceSidesOf(const SweepPath& path, const SweepStations& st, const Swee
                       const PreparedOutline& outline);
 
 // The faces of segment i (stations a and b, placed) of one outline, with its posts and
-// caps, given to out. seamApart: the closed path's end sections differ.
-void SegmentFaces(const SweepPath& path, const SweepStations& st, const PreparedOutline& outline,
+// caps, given to out. seamApart: the closed path's end sections differ. Gives whether the
+// segment's first kind of section stands wholly apart from its other end along the segment
+// (so its section points cannot run backwards there).
+bool SegmentFaces(const SweepPath& path, const SweepStations& st, const PreparedOutline& outline,
                   const FaceSides& sides, const PlacedStation& a, const PlacedStation& b, int i, bool seamApart,
                   FaceSink& out);
 
