@@ -2,6 +2,7 @@
 #include "geometry/placed_sections.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/path_heights.h"
 #include "geometry/util.h"
@@ -53,6 +54,16 @@ bool SectionOnALine(const std::vector<point>& section) {
     return a.x * a.x + a.y * a.y + a.z * a.z <= 1e-18 * size2 * size2;
 }
 
+bool NeighboursApart(const std::vector<point>& section) {
+    auto apart = [](const point& p, const point& q) {
+        return std::fabs(p.x - q.x) >= kTolerance || std::fabs(p.y - q.y) >= kTolerance ||
+               std::fabs(p.z - q.z) >= kTolerance;
+    };
+    for (size_t k = 0, j = section.size() - 1; k < section.size(); j = k++)
+        if (!apart(section[j], section[k])) return false;
+    return true;
+}
+
 SectionKinds SectionKindsOf(const SweepPath& path) {
     const uint8_t f = path.flags;
     SectionKinds k;
@@ -91,6 +102,7 @@ void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFra
         if (out.post) shareCorners(out.rail, out.postLow);
         mapAll(path, out.rail);
         out.railFlat = outline.closed && flattens(F.at(i, frRail)) && SectionOnALine(out.rail);
+        out.railApart = NeighboursApart(out.rail);
     }
     if (kinds.height) {
         const bool onRail2 = st.rail.size() == st.stations.size();
@@ -99,12 +111,14 @@ void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFra
         if (out.post) shareCorners(out.upper, out.postHigh);
         mapAll(path, out.upper);
         out.upperFlat = outline.closed && flattens(F.at(i, frUpperRail)) && SectionOnALine(out.upper);
+        out.upperApart = NeighboursApart(out.upper);
     }
     if (kinds.slope) {
         const double level = path.zStart + (path.zEnd - path.zStart) * st.along[i] / path.pathLength;
         placeSection(out.slope, s, level, q, F.at(i, frSlope));
         mapAll(path, out.slope);
         out.slopeFlat = outline.closed && flattens(F.at(i, frSlope)) && SectionOnALine(out.slope);
+        out.slopeApart = NeighboursApart(out.slope);
     }
     if (out.post) {
         mapAll(path, out.postLow);

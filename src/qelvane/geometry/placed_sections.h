@@ -16,6 +16,7 @@ struct PlacedStation {
     std::vector<point> upper;    // Z-Height, at zh or on the upper rail
     std::vector<point> slope;    // at the slope's level
     bool railFlat = false, upperFlat = false, slopeFlat = false;  // collapsed onto a line
+    bool railApart = false, upperApart = false, slopeApart = false;  // every two neighbours lie apart
     bool post = false;           // a corner post stands here
     std::vector<point> postLow, postHigh;  // its section at zb and at zh
 };
@@ -29,6 +30,10 @@ SectionKinds SectionKindsOf(const SweepPath& path);
 // Whether a closed section has collapsed onto a line (an enlargement of nothing on one
 // axis): it encloses no area although its points lie apart.
 bool SectionOnALine(const std::vector<point>& section);
+
+// Whether every two neighbouring points of a placed section (the last and the first too)
+// lie apart by the point tolerance: the faces it bounds keep all their corners.
+bool NeighboursApart(const std::vector<point>& section);
 
 // Places the outline at station i into out (its buffers reused).
 void PlaceStation(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,

@@ -1,6 +1,7 @@
 // The self-overlap test of the faces stage.
 #include "geometry/sweep_overlap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,7 +44,8 @@ std::optional<point> SegmentOverlap(const SweepPath& path, const SweepStations& 
     }
     const point ahead = MapDirection(path, planStep(s[i].p, s[i + 1].p));
     const double tol = kTolerance * std::sqrt(dot(ahead, ahead));
-    for (size_t k = 0; k < A.size() && k < B.size(); ++k) {
+    const size_t m = std::min(A.size(), B.size());
+    for (size_t k = 0; k < m; ++k) {
         if (dot(sub(B[k], A[k]), ahead) >= -tol) continue;
         // Named by the sharper of the segment's corners (the first of two alike).
         const int at = frames.dirs[i + 1].mitre > frames.dirs[i].mitre ? i + 1 : i;

@@ -123,7 +123,7 @@ void PlacePost(const SweepPath& path, const SweepStations& st, const SweepFrames
     out.up = MapDirection(path, point{hi.at.x - lo.at.x, hi.at.y - lo.at.y, hi.z - lo.z});
 }
 
-void PostFaces(const PlacedPost& post, const PreparedOutline& outline, SweepFaces& out) {
+void PostFaces(const PlacedPost& post, const PreparedOutline& outline, FaceSink& out) {
     const int m = static_cast<int>(outline.points.size());
     const int edges = outline.closed ? m : m - 1;
     const point& up = post.up;
@@ -160,14 +160,10 @@ void VerticalPosts(const SweepPath& path, const SweepStations& st, const SweepFr
                    const PreparedOutline& outline, const std::vector<EnlStation>& bands) {
     if (st.count() < 2 || outline.points.size() < 2) return;
     PlacedPost post;
-    SweepFaces faces;
-    entity work;
-    ent_init(work, entPly);
+    DrawingFaces drawing;
     for (int i = 0; i < st.count(); ++i) {
         if (!PostQualifies(path, st, i)) continue;
         PlacePost(path, st, frames, outline, bands, i, post);
-        faces.clear();
-        PostFaces(post, outline, faces);
-        AddFaces(faces, work);
+        PostFaces(post, outline, drawing);
     }
 }

@@ -35,7 +35,7 @@ void PlacePost(const SweepPath& path, const SweepStations& st, const SweepFrames
                const PreparedOutline& outline, const std::vector<EnlStation>& bands, int i, PlacedPost& out);
 
 // The faces of one placed post (a band between each two levels) and its caps.
-void PostFaces(const PlacedPost& post, const PreparedOutline& outline, SweepFaces& out);
+void PostFaces(const PlacedPost& post, const PreparedOutline& outline, FaceSink& out);
 
 // The enlargement profile fitted to the path's post height (empty when none applies).
 std::vector<EnlStation> PostBands(const SweepPath& path);
