@@ -489,21 +489,6 @@ void SendFaces(const SweepFaces& faces, FaceSink& out) {
     }
 }
 
-void AddFaces(const SweepFaces& faces, entity& work) {
-    int from = 0;
-    for (int end : faces.ends) {
-        work.addr = lgl_addr{};
-        work.polygon.plynpnt = end - from;
-        for (int k = from; k < end; ++k) {
-            work.polygon.plypnt[k - from + 1] = faces.corners[k];
-            work.polygon.plyisln[k - from + 1] = faces.edges[k] != 0;
-        }
-        ent_add(work);
-        ent_draw(work, 1);
-        from = end;
-    }
-}
-
 std::optional<point> SweepOutline(const SweepPath& path, const SweepStations& st, const SweepFrames& frames,
                                   const PreparedOutline& outline, bool seamApart) {
     const int n = st.count();

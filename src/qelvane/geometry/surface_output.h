@@ -87,8 +87,6 @@ void AppendCap(FaceSink& out, const std::vector<point>& pts, const std::vector<b
 
 // Gives every polygon of the record to out, in order.
 void SendFaces(const SweepFaces& faces, FaceSink& out);
-// Adds every polygon to the drawing and draws it, through the one working record.
-void AddFaces(const SweepFaces& faces, entity& work);
 
 // Sweeps one prepared outline along the path: its stations placed one after another and
 // the faces of each segment added as soon as they are made. Gives the first corner where

@@ -221,9 +221,7 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
 
     const bool mirrored = MirroredPlacement(path);
     const bool mapped = IsMappedKind(path.enttyp) && !isIdentity(path.Matrix);
-    entity work;
-    ent_init(work, entPly);
-    SweepFaces faces;
+    DrawingFaces faces;
     std::optional<point> overlap;
     std::vector<std::vector<point>> sec(n), placed(n);
     for (const tProfileArray& outline : *ms0.profileArrays) {
@@ -254,7 +252,6 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
             if (!overlap)
                 if (const std::optional<int> c = OverlapAt(sec, where, i, st.stations[i].bevel))
                     overlap = MapToDrawing(path, at[*c]);
-            faces.clear();
             for (int k = 0; k < edges; ++k) {
                 if (!o.visible[k]) continue;
                 const int k1 = k + 1 < m ? k + 1 : 0;
@@ -266,7 +263,6 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
                 AppendCap(faces, placed[i], &o.visible, scale(MapDirection(path, where[i].mitre), -1));
             if (caps && !JoinsNext(path, st, i, seamApart))
                 AppendCap(faces, placed[i + 1], &o.visible, MapDirection(path, where[i + 1].mitre));
-            AddFaces(faces, work);
         }
     }
     // Made all the same, as a sweep a person asked for; one warning a path is enough.
