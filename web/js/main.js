@@ -165,9 +165,15 @@ async function loadPlan(s) {
 async function loadFaces(s) {
   if (s.facesVersion === facesVersion) return;
   facesVersion = s.facesVersion;
+  const version = s.facesVersion;
   faces = readFaceBuffer(await getBytes('api/faces'));
   plan.setFaces(faces);
   if (view) view.setFaces(faces);
+  // Both views have drawn the new faces: a mark for the browser's performance timeline and
+  // for whoever measures the page (bench/page_bench.mjs).
+  await Promise.all([plan.drawn(), view ? view.drawn() : null]);
+  performance.mark('qelvane-faces-drawn');
+  document.body.dataset.facesDrawn = String(version);
 }
 
 function focusEntry() {

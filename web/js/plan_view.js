@@ -38,6 +38,7 @@ export class PlanView {
     this.dirty = true;
     this.snapModes = new Set(SNAP_MODES);
     this.orthoLock = false;
+    this.drawnWaiters = [];
     this.lastPoint = null;  // the last point given: perpendicular and ortho measure from it
     new ResizeObserver(() => this.resize()).observe(canvas);
     canvas.addEventListener('wheel', (e) => this.onWheel(e), { passive: false });
@@ -284,7 +285,18 @@ export class PlanView {
   redraw() {
     if (this.dirty && this.frame) return;
     this.dirty = true;
-    this.frame = requestAnimationFrame(() => { this.frame = null; this.dirty = false; this.draw(); });
+    this.frame = requestAnimationFrame(() => {
+      this.frame = null;
+      this.dirty = false;
+      this.draw();
+      for (const done of this.drawnWaiters.splice(0)) done();
+    });
+  }
+
+  // Resolves once the view as it is now has been drawn (at once when nothing is pending).
+  drawn() {
+    if (!this.frame) return Promise.resolve();
+    return new Promise((done) => this.drawnWaiters.push(done));
   }
 
   // The drawing and the faces are drawn into a layer of their own, again only when the view

@@ -23,7 +23,11 @@ namespace app::serve {
 constexpr uint32_t kFaceBufferVersion = 2;
 constexpr size_t kFaceBufferHeader = 64;
 
-// faces[lastFirst…] are the ones made last; lines are polylines of two points or more.
+// The faces from lastFirst on (counting every face the source gives) are the ones made
+// last; lines are polylines of two points or more. The source is read twice (the extent and
+// the counts, then the data) and the buffer written in place: nothing but the buffer is held.
+std::string faceBuffer(const FaceSource& faces, size_t lastFirst = SIZE_MAX,
+                       const std::vector<std::vector<point>>& lines = {});
 std::string faceBuffer(const std::vector<Face>& faces, size_t lastFirst = SIZE_MAX,
                        const std::vector<std::vector<point>>& lines = {});
 
