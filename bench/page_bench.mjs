@@ -203,6 +203,8 @@ async function pageSession(o, folder, browser) {
     figures.firstDraw = ((await drawn.jsonValue()) - sweep.t1) / 1000;
     if (o.trace) await browser.stopTracing();
     figures.faceBytes = faceBytes.reduce((a, b) => a + b, 0);
+    figures.steps = await page.evaluate(() => performance.getEntriesByType('measure')
+      .filter((m) => m.name.startsWith('qelvane-')).slice(-4).map((m) => `${m.name.slice(8)} ${(m.duration / 1000).toFixed(2)} s`));
     figures.scene = await page.evaluate(() => window.qelvane.scene());
     figures.afterDraw = vmHWM(server.pid);
     figures.heap = await page.evaluate(() => (performance.memory ? performance.memory.usedJSHeapSize : null));
@@ -261,6 +263,7 @@ async function main() {
         console.log(`serve #${i + 1}: session ${f.session.toFixed(3)} s (sweep answered after ${f.sweep.toFixed(3)} s); `
           + `first draw ${f.firstDraw.toFixed(3)} s after it; face data ${MB(f.faceBytes)} MB `
           + `(${f.scene.faces} faces, ${f.scene.triangles} triangles, ${f.scene.edges} edges); page JS heap ${f.heap ? MB(f.heap) : '?'} MB`);
+        console.log(`  page: ${f.steps.join(', ')}`);
         console.log(`  server: ${MB(f.idleRSS)} MB idle, peak ${MB(f.afterSweep)} MB after the sweep (RSS ${MB(f.rssAfterSweep)} MB), `
           + `${MB(f.afterDraw)} MB once drawn, ${MB(f.end)} MB after the downloads`);
         for (const d of f.downloads)
