@@ -60,7 +60,9 @@ bool sendFile(httplib::Response& res, const std::filesystem::path& root, const s
         refuse(res, 404, "no such file: " + path);
         return false;
     }
-    res.set_content(bytes, contentTypeFor(*file).c_str());
+    // Sent as it is: compressing three.js on every load costs seconds and gains nothing on
+    // this machine's own loopback.
+    sendShared(res, std::make_shared<const std::string>(std::move(bytes)), contentTypeFor(*file).c_str());
     return true;
 }
 
