@@ -13,7 +13,7 @@
 //
 //   bench/page_bench.mjs [--qelvane build/src/app/qelvane] [--stations 10000] [--repeat 1]
 //                        [--downloads stl,obj,glb,dxf,drawing,transcript] [--trace FILE]
-//                        [--no-run]
+//                        [--shot FILE.png] [--no-run]
 // --trace writes Chromium's performance timeline from the sweep's answer to the first draw
 // (open it in the browser's performance panel).
 import { execFileSync, spawn } from 'node:child_process';
@@ -34,14 +34,14 @@ const CHROMIUM_FLAGS = [
 function options() {
   const o = {
     qelvane: join(HERE, '..', 'build', 'src', 'app', 'qelvane'), stations: 10000, repeat: 1,
-    downloads: 'stl,obj,glb,dxf,drawing,transcript', trace: '', run: true,
+    downloads: 'stl,obj,glb,dxf,drawing,transcript', trace: '', shot: '', run: true,
     chromium: process.env.QELVANE_CHROMIUM || '/usr/bin/chromium',
   };
   const args = process.argv.slice(2);
   for (let i = 0; i < args.length; ++i) {
     const a = args[i];
     if (a === '--no-run') o.run = false;
-    else if (['--qelvane', '--stations', '--repeat', '--downloads', '--trace', '--chromium'].includes(a)) o[a.slice(2)] = args[++i];
+    else if (['--qelvane', '--stations', '--repeat', '--downloads', '--trace', '--shot', '--chromium'].includes(a)) o[a.slice(2)] = args[++i];
     else throw new Error(`unknown option ${a} (see the head of bench/page_bench.mjs)`);
   }
   o.qelvane = resolve(o.qelvane);
@@ -202,6 +202,7 @@ async function pageSession(o, folder, browser) {
     }, sweep.facesVersion, { timeout: 600000, polling: 50 });
     figures.firstDraw = ((await drawn.jsonValue()) - sweep.t1) / 1000;
     if (o.trace) await browser.stopTracing();
+    if (o.shot) await page.screenshot({ path: o.shot });
     figures.faceBytes = faceBytes.reduce((a, b) => a + b, 0);
     figures.steps = await page.evaluate(() => performance.getEntriesByType('measure')
       .filter((m) => m.name.startsWith('qelvane-')).slice(-4).map((m) => `${m.name.slice(8)} ${(m.duration / 1000).toFixed(2)} s`));
