@@ -73,11 +73,14 @@ std::vector<std::vector<Point2D>> planLines(const entity& e, std::vector<Point2D
     host::EntityShape shape;
     std::vector<std::vector<Point2D>> lines;
     if (!host::entityShape(e, shape)) return lines;
+    // Each point once, in the order met; a set keeps a long polyline from costing the square
+    // of its vertices (+ 0.0 makes -0 and 0 one point, as == has it).
+    std::set<std::pair<double, double>> known;
+    if (snaps)
+        for (const Point2D& q : *snaps) known.insert({q.x + 0.0, q.y + 0.0});
     auto snap = [&](const point& p) {
         if (!snaps || !finite(p)) return;
-        for (const Point2D& q : *snaps)
-            if (q.x == p.x && q.y == p.y) return;
-        snaps->push_back({p.x, p.y});
+        if (known.insert({p.x + 0.0, p.y + 0.0}).second) snaps->push_back({p.x, p.y});
     };
     for (const host::ShapePiece& piece : shape.pieces) {
         snap(piece.a);

@@ -165,9 +165,25 @@ async function loadPlan(s) {
 async function loadFaces(s) {
   if (s.facesVersion === facesVersion) return;
   facesVersion = s.facesVersion;
-  faces = readFaceBuffer(await getBytes('api/faces'));
+  const version = s.facesVersion;
+  const step = (name, from) => performance.measure(`qelvane-${name}`, { start: from, end: performance.now() });
+  let t = performance.now();
+  const bytes = await getBytes('api/faces');
+  step('faces-fetch', t);
+  t = performance.now();
+  faces = readFaceBuffer(bytes);
   plan.setFaces(faces);
+  step('plan-build', t);
+  t = performance.now();
   if (view) view.setFaces(faces);
+  step('view-build', t);
+  t = performance.now();
+  // Both views have drawn the new faces: a mark for the browser's performance timeline and
+  // for whoever measures the page (bench/page_bench.mjs).
+  await Promise.all([plan.drawn(), view ? view.drawn() : null]);
+  step('faces-draw', t);
+  performance.mark('qelvane-faces-drawn');
+  document.body.dataset.facesDrawn = String(version);
 }
 
 function focusEntry() {

@@ -12,7 +12,7 @@ import { orthoPoint, perpendicularFoot, segmentIntersection, segmentNearest, SNA
 const SNAP_END = 9;      // pixels: end points and vertices win within this reach
 const SNAP_CURVE = 7;    // pixels: else the nearest point on an entity
 const DRAG_START = 4;    // pixels a press moves before it pans instead of picking
-const PATH_SEGMENTS = 4096;  // segments in one path of the faces' outlines
+const PATH_SEGMENTS = 4096;  // segments stroked at a time of the faces' outlines
 const REST_MS = 180;
 const MIN_FIT_EXTENT = 384;  // drawing units (a foot) a fit shows at the least     // the view rests this long after a pan or zoom before faces are drawn
 
@@ -24,8 +24,6 @@ export class PlanView {
     this.hooks = hooks;  // pick(point), cursor(point or null)
     this.entities = [];
     this.faces = null;
-    this.faceOutlines = [];
-    this.faceEdges = [];
     this.request = 'none';
     this.rubber = null;
     this.steps = [];
@@ -38,6 +36,7 @@ export class PlanView {
     this.dirty = true;
     this.snapModes = new Set(SNAP_MODES);
     this.orthoLock = false;
+    this.drawnWaiters = [];
     this.lastPoint = null;  // the last point given: perpendicular and ortho measure from it
     new ResizeObserver(() => this.resize()).observe(canvas);
     canvas.addEventListener('wheel', (e) => this.onWheel(e), { passive: false });
@@ -66,36 +65,73 @@ export class PlanView {
     this.redraw();
   }
 
-  // The faces seen from above in drawing units: their outlines, faint, and their drawn
-  // edges, each as paths of a bounded size (one huge path is slow to stroke).
+  // The faces seen from above: their outlines, faint, and their drawn edges. Nothing is
+  // built here: they are drawn straight from the buffer's arrays at the view's scale.
   setFaces(buffer) {
     this.faces = buffer;
-    const [ox, oy] = buffer.origin;
-    const p = buffer.positions, e = buffer.edgeIndex, first = buffer.faceFirst;
-    const outlines = [], edges = [];
-    let path = null, segments = 0;
-    const next = (list, n) => {
-      if (!path || segments + n > PATH_SEGMENTS) { path = new Path2D(); list.push(path); segments = 0; }
-      segments += n;
-      return path;
-    };
-    for (let f = 0; f < first.length; ++f) {
-      const end = f + 1 < first.length ? first[f + 1] : buffer.faceVertices;
-      const q = next(outlines, end - first[f]);
-      q.moveTo(p[first[f] * 3] + ox, p[first[f] * 3 + 1] + oy);
-      for (let v = first[f] + 1; v < end; ++v) q.lineTo(p[v * 3] + ox, p[v * 3 + 1] + oy);
-      q.closePath();
-    }
-    path = null;
-    for (let i = 0; i < e.length; i += 2) {
-      const q = next(edges, 1);
-      q.moveTo(p[e[i] * 3] + ox, p[e[i] * 3 + 1] + oy);
-      q.lineTo(p[e[i + 1] * 3] + ox, p[e[i + 1] * 3 + 1] + oy);
-    }
+    this.faceBounds = null;
     this.dataStamp = (this.dataStamp || 0) + 1;
-    this.faceOutlines = outlines;
-    this.faceEdges = edges;
     this.redraw();
+  }
+
+  // The faces' outlines and drawn edges in screen pixels. A million faces are far more than
+  // the view has pixels: a piece shorter than a pixel is passed over, and a face that falls
+  // within one pixel marks that pixel once, so the work drawn is bounded by what shows.
+  drawFaces(ctx, w, h) {
+    const b = this.faces;
+    if (!b || b.vertices === 0) return;
+    const p = b.positions, first = b.faceFirst, e = b.edgeIndex;
+    const k = this.scale, x0 = w / 2 + (b.origin[0] - this.cx) * k, y0 = h / 2 + (this.cy - b.origin[1]) * k;
+    const seen = new Uint8Array(Math.ceil(w) * Math.ceil(h));
+    const W = Math.ceil(w);
+    let segments = 0;
+    const flush = () => { ctx.stroke(); ctx.beginPath(); segments = 0; };
+    // A pixel, once: a short stroke across it.
+    const dot = (x, y) => {
+      if (x < 0 || y < 0 || x >= w || y >= h) return;
+      const i = (y | 0) * W + (x | 0);
+      if (seen[i]) return;
+      seen[i] = 1;
+      ctx.moveTo(x, y);
+      ctx.lineTo(x + 0.7, y);
+      if (++segments >= PATH_SEGMENTS) flush();
+    };
+    const outline = (from, to, closed) => {
+      const sx = x0 + p[from * 3] * k, sy = y0 - p[from * 3 + 1] * k;
+      let lx = sx, ly = sy, drawn = false, lo = sx, hi = sx, top = sy, bottom = sy;
+      for (let v = from + 1; v < to; ++v) {
+        const x = x0 + p[v * 3] * k, y = y0 - p[v * 3 + 1] * k;
+        lo = Math.min(lo, x); hi = Math.max(hi, x); top = Math.min(top, y); bottom = Math.max(bottom, y);
+        if (Math.abs(x - lx) < 0.75 && Math.abs(y - ly) < 0.75) continue;
+        if (!drawn) ctx.moveTo(lx, ly);
+        ctx.lineTo(x, y);
+        lx = x; ly = y; drawn = true;
+        ++segments;
+      }
+      if (hi < 0 || lo > w || bottom < 0 || top > h) return;
+      if (!drawn) dot(sx, sy);
+      else if (closed) ctx.lineTo(sx, sy);
+      if (segments >= PATH_SEGMENTS) flush();
+    };
+    ctx.lineWidth = 1;
+    ctx.strokeStyle = '#c3d0e0';
+    ctx.beginPath();
+    for (let f = 0; f < first.length; ++f) outline(first[f], f + 1 < first.length ? first[f + 1] : b.faceVertices, true);
+    ctx.stroke();
+    seen.fill(0);
+    ctx.strokeStyle = '#6f8cb0';
+    ctx.beginPath();
+    segments = 0;
+    for (let i = 0; i < e.length; i += 2) {
+      const a = e[i], c = e[i + 1];
+      const ax = x0 + p[a * 3] * k, ay = y0 - p[a * 3 + 1] * k, cx = x0 + p[c * 3] * k, cy = y0 - p[c * 3 + 1] * k;
+      if (Math.max(ax, cx) < 0 || Math.min(ax, cx) > w || Math.max(ay, cy) < 0 || Math.min(ay, cy) > h) continue;
+      if (Math.abs(cx - ax) < 0.75 && Math.abs(cy - ay) < 0.75) { dot(ax, ay); continue; }
+      ctx.moveTo(ax, ay);
+      ctx.lineTo(cx, cy);
+      if (++segments >= PATH_SEGMENTS) flush();
+    }
+    ctx.stroke();
   }
 
   // While the view is dragged or zoomed the faces are left out; they come back once it rests.
@@ -118,14 +154,17 @@ export class PlanView {
   bounds() {
     let b = this.planBounds ? [...this.planBounds] : null;
     if (this.faces && this.faces.vertices > 0) {
-      const [ox, oy] = this.faces.origin;
-      const p = this.faces.positions;
-      let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-      for (let i = 0; i < p.length; i += 3) {
-        x0 = Math.min(x0, p[i]); x1 = Math.max(x1, p[i]);
-        y0 = Math.min(y0, p[i + 1]); y1 = Math.max(y1, p[i + 1]);
+      if (!this.faceBounds) {
+        const [ox, oy] = this.faces.origin;
+        const p = this.faces.positions;
+        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (let i = 0; i < p.length; i += 3) {
+          x0 = Math.min(x0, p[i]); x1 = Math.max(x1, p[i]);
+          y0 = Math.min(y0, p[i + 1]); y1 = Math.max(y1, p[i + 1]);
+        }
+        this.faceBounds = [x0 + ox, y0 + oy, x1 + ox, y1 + oy];
       }
-      const fb = [x0 + ox, y0 + oy, x1 + ox, y1 + oy];
+      const fb = this.faceBounds;
       b = b ? [Math.min(b[0], fb[0]), Math.min(b[1], fb[1]), Math.max(b[2], fb[2]), Math.max(b[3], fb[3])] : fb;
     }
     return b;
@@ -285,7 +324,18 @@ export class PlanView {
   redraw() {
     if (this.dirty && this.frame) return;
     this.dirty = true;
-    this.frame = requestAnimationFrame(() => { this.frame = null; this.dirty = false; this.draw(); });
+    this.frame = requestAnimationFrame(() => {
+      this.frame = null;
+      this.dirty = false;
+      this.draw();
+      for (const done of this.drawnWaiters.splice(0)) done();
+    });
+  }
+
+  // Resolves once the view as it is now has been drawn (at once when nothing is pending).
+  drawn() {
+    if (!this.frame) return Promise.resolve();
+    return new Promise((done) => this.drawnWaiters.push(done));
   }
 
   // The drawing and the faces are drawn into a layer of their own, again only when the view
@@ -367,14 +417,9 @@ export class PlanView {
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
     ctx.clearRect(0, 0, w, h);
     this.drawAxes(ctx, w, h);
+    if (!this.interacting) this.drawFaces(ctx, w, h);
     this.inDrawing(ctx, w, h, (px) => {
       ctx.lineWidth = px;
-      if (!this.interacting) {
-        ctx.strokeStyle = '#c3d0e0';
-        for (const path of this.faceOutlines) ctx.stroke(path);
-        ctx.strokeStyle = '#6f8cb0';
-        for (const path of this.faceEdges) ctx.stroke(path);
-      }
       for (const e of this.entities)
         if (e.highlight) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
         else this.strokeEntity(ctx, e, '#222', 1.1 * px, []);

@@ -39,6 +39,7 @@ export class View3D {
     this.mesh = null;
     this.edges = null;
     this.faces = 0;
+    this.drawnWaiters = [];
     try {
       this.renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
       this.renderer.setPixelRatio(window.devicePixelRatio || 1);
@@ -205,6 +206,13 @@ export class View3D {
     this.pending = requestAnimationFrame(() => {
       this.pending = null;
       this.renderer.render(this.scene, this.camera);
+      for (const done of this.drawnWaiters.splice(0)) done();
     });
+  }
+
+  // Resolves once the scene as it is now has been drawn (at once when nothing is pending).
+  drawn() {
+    if (!this.renderer || !this.pending) return Promise.resolve();
+    return new Promise((done) => this.drawnWaiters.push(done));
   }
 }

@@ -28,6 +28,12 @@ void OutputFile::flush() {
     used_ = 0;
 }
 
+size_t OutputFile::sync() {
+    flush();
+    const off_t end = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+    return end > 0 ? static_cast<size_t>(end) : 0;
+}
+
 void OutputFile::writeOut(const char* p, size_t n) {
     if (ok()) writeAll(fd_, p, n, error_);  // a failure leaves its reason in error_
 }

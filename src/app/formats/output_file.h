@@ -45,6 +45,10 @@ public:
     // Replaces bytes already written at offset (a header whose count is known only at the
     // end); the file is always a regular one, so this works for streams too.
     void rewrite(size_t offset, std::string_view bytes);
+    // For a reader of an output still being written: everything written so far put in the
+    // temporary file (tempPath), and its size.
+    size_t sync();
+    const std::string& tempPath() const { return temp_; }
     // Writes what is left and renames the file into place (when keep is true; else removes
     // it). false with the system's reason in error.
     bool commit(std::string& error, bool keep = true);

@@ -1,7 +1,12 @@
 // Routes of the browser host.
 #include "app/serve/http_server.h"
 
+#include <unistd.h>
+
 #include <httplib.h>
+
+#include <algorithm>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -13,10 +18,24 @@
 namespace app::serve {
 namespace {
 
+// A file sent as it is read, with its length known (so it goes out as it is, never
+// gathered or compressed in memory first).
+void sendFileBody(httplib::Response& res, const Reply& r) {
+    res.set_content_provider(r.fileSize, r.contentType.c_str(),
+                             [file = r.file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 char chunk[1 << 16];
+                                 const ssize_t n = ::pread(*file, chunk, std::min(length, sizeof chunk),
+                                                           static_cast<off_t>(offset));
+                                 if (n <= 0) return false;
+                                 return sink.write(chunk, static_cast<size_t>(n));
+                             });
+}
+
 void send(httplib::Response& res, const Reply& r) {
     res.status = r.status;
     if (!r.fileName.empty())
         res.set_header("Content-Disposition", "attachment; filename=\"" + r.fileName + "\"");
+    if (r.file) return sendFileBody(res, r);
     res.set_content(r.body, r.contentType.c_str());
 }
 
@@ -41,7 +60,9 @@ bool sendFile(httplib::Response& res, const std::filesystem::path& root, const s
         refuse(res, 404, "no such file: " + path);
         return false;
     }
-    res.set_content(bytes, contentTypeFor(*file).c_str());
+    // Sent as it is: compressing three.js on every load costs seconds and gains nothing on
+    // this machine's own loopback.
+    sendShared(res, std::make_shared<const std::string>(std::move(bytes)), contentTypeFor(*file).c_str());
     return true;
 }
 

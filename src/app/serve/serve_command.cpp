@@ -111,7 +111,9 @@ int serveCommand(const ServeOptions& o, std::ostream& out, std::ostream& err) {
     std::string error;
     std::vector<std::string> warnings;
     const bool started =
-        worker.start({o.drawing, o.home.empty() ? defaultHome() : o.home, o.macro, o.maxFaces}, error, warnings);
+        worker.start({o.drawing, o.home.empty() ? defaultHome() : o.home, o.macro, o.maxFaces,
+                      (fs::path(temp.path) / "transcript.jsonl").string()},
+                     error, warnings);
     for (const auto& w : warnings) err << "qelvane: " << w << "\n";
     if (!started) return err << "qelvane: " << error << "\n", exitBadInput;
 

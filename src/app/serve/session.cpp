@@ -11,8 +11,20 @@
 
 namespace app::serve {
 
-Session::Session(host::Host& h, MainFunction m, BrowserOperator::Serve serve)
-    : host(h), main(m), transcript(h), op(std::move(serve)) {
+namespace {
+
+std::unique_ptr<OutputFile> openTranscript(const std::string& path) {
+    return path.empty() ? nullptr : std::make_unique<OutputFile>(path);
+}
+
+}  // namespace
+
+Session::Session(host::Host& h, MainFunction m, BrowserOperator::Serve serve, const std::string& transcriptFile)
+    : host(h),
+      main(m),
+      transcriptFile_(openTranscript(transcriptFile)),
+      transcript(transcriptFile_ ? Transcript(h, *transcriptFile_) : Transcript(h)),
+      op(std::move(serve)) {
     host.addListener(this);
     platform::addPlatformListener(this);
 }
@@ -110,6 +122,21 @@ void Session::entityAdded(const entity& e) {
         facesBeforeLastRun = countMadeFaces(host) - entityFaces(host, e).size();
     }
     if (onAdded) onAdded();
+}
+
+Reply Session::transcriptReply(const std::string& name) {
+    Reply r;
+    if (transcriptFile_) {
+        if (!transcriptFile_->ok()) return Reply::error(500, "the transcript could not be written to its file");
+        const size_t size = transcriptFile_->sync();
+        r = Reply::fromFile(transcriptFile_->tempPath(), size, false);
+        if (!r.file) return r;
+    } else {
+        r.body = transcript.text();
+    }
+    r.contentType = "application/x-ndjson";
+    r.fileName = name;
+    return r;
 }
 
 void Session::beep(unsigned) { ++beeps; }

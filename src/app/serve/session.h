@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/session/macro_session.h"
+#include "app/formats/output_file.h"
 #include "app/serve/browser_operator.h"
+#include "app/serve/reply.h"
 #include "app/session/transcript.h"
 #include "host/host.h"
 #include "platform/operator.h"
@@ -35,7 +37,9 @@ bool sameSketchLine(const SketchLine& a, const SketchLine& b);
 
 class Session : public host::HostListener, public platform::PlatformListener {
 public:
-    Session(host::Host& h, MainFunction main, BrowserOperator::Serve serve);
+    // With a transcript file, the transcript's events go to it as they happen (a sweep's
+    // events would not fit in memory); without, they are kept in memory.
+    Session(host::Host& h, MainFunction main, BrowserOperator::Serve serve, const std::string& transcriptFile = {});
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -49,8 +53,14 @@ public:
     // After a call: once the macro has ended, the transcript gets its end event (once a run).
     void noteEnd();
 
+    // The transcript so far as a download named name.
+    Reply transcriptReply(const std::string& name);
+
     host::Host& host;
     MainFunction main;
+private:
+    std::unique_ptr<OutputFile> transcriptFile_;
+public:
     Transcript transcript;
     BrowserOperator op;
     std::unique_ptr<MacroSession> macro;

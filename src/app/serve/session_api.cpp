@@ -414,35 +414,36 @@ Reply getDownload(SessionWorker& w, const std::string& what, const std::string& 
     static const char* kinds[] = {"obj", "stl", "glb", "dxf", "drawing", "transcript"};
     if (std::find(std::begin(kinds), std::end(kinds), what) == std::end(kinds))
         return Reply::error(404, "no download \"" + what + "\" (obj, stl, glb, dxf, drawing, transcript)");
+    // Each file is written as `run --export` writes it, straight from the drawing's store,
+    // then sent from disk as it is read: nothing the size of the file is held in memory.
     return w.submit([=](Session& s) {
-        Reply r;
-        r.contentType = "application/octet-stream";
-        if (what == "drawing") {
-            r.body = drawingToJson(s.host).dump(1);
-            r.contentType = "application/json";
-            r.fileName = baseName + ".json";
-            return r;
-        }
-        if (what == "transcript") {
-            r.body = s.transcript.text();
-            r.contentType = "application/x-ndjson";
-            r.fileName = baseName + ".jsonl";
-            return r;
-        }
-        const std::vector<Face> faces = madeFaces(s.host);
-        if (faces.empty()) return Reply::error(409, "the macro has made no faces yet");
         const std::string path = (std::filesystem::path(tempDir) / ("download." + what)).string();
         std::string error;
-        const bool ok = what == "dxf"   ? exportDxf(path, faces, error)
-                                        : exportMesh(path, listedFaces(faces), error);
-        if (!ok || !readWholeFile(path, r.body, error)) return Reply::error(500, error);
+        bool ok = false;
+        if (what == "drawing") {
+            ok = saveDrawingFile(path, s.host, error);
+        } else if (what == "transcript") {
+            return s.transcriptReply(baseName + ".jsonl");
+        } else {
+            if (countMadeFaces(s.host) == 0) return Reply::error(409, "the macro has made no faces yet");
+            ok = what == "dxf" ? exportDxf(path, madeFaceSource(s.host, true), madeFaceLayers(s.host), error,
+                                           dxfUnitsOf(s.host))
+                               : exportMesh(path, madeFaceSource(s.host), error);
+        }
         std::error_code ec;
-        std::filesystem::remove(path, ec);
-        r.fileName = baseName + "." + what;
-        if (what == "dxf") r.contentType = "application/dxf";
-        if (what == "stl") r.contentType = "model/stl";
-        if (what == "glb") r.contentType = "model/gltf-binary";
-        if (what == "obj") r.contentType = "model/obj";
+        const uint64_t size = ok ? std::filesystem::file_size(path, ec) : 0;
+        if (!ok || ec) {
+            std::filesystem::remove(path, ec);
+            return Reply::error(500, error.empty() ? "the download could not be written" : error);
+        }
+        Reply r = Reply::fromFile(path, size, true);
+        if (!r.file) return r;
+        r.fileName = baseName + "." + (what == "drawing" ? std::string("json") : what);
+        r.contentType = what == "drawing" ? "application/json"
+                        : what == "dxf"   ? "application/dxf"
+                        : what == "stl"   ? "model/stl"
+                        : what == "glb"   ? "model/gltf-binary"
+                                          : "model/obj";
         return r;
     });
 }

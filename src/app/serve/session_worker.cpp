@@ -1,6 +1,9 @@
 // The session thread and its publications.
 #include "app/serve/session_worker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -35,6 +38,19 @@ Reply Reply::error(int status, const std::string& message) {
     return r;
 }
 
+Reply Reply::fromFile(const std::string& path, uint64_t size, bool remove) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (remove) ::unlink(path.c_str());
+    if (fd < 0) return error(500, "the download could not be read back");
+    Reply r;
+    r.file = std::shared_ptr<const int>(new int(fd), [](const int* f) {
+        ::close(*f);
+        delete f;
+    });
+    r.fileSize = size;
+    return r;
+}
+
 SessionWorker::SessionWorker() = default;
 
 SessionWorker::~SessionWorker() { stop(); }
@@ -50,7 +66,8 @@ bool SessionWorker::start(const SessionFiles& files, std::string& error, std::ve
     }
     if (!library_.load(files.macro.empty() ? defaultMacroPath() : files.macro, error)) return false;
     session_ = std::make_unique<Session>(host_, library_.main(),
-                                         [this](const std::function<bool()>& done) { serveUntil(done); });
+                                         [this](const std::function<bool()>& done) { serveUntil(done); },
+                                         files.transcript);
     session_->onAdded = [this] { added_.fetch_add(1, std::memory_order_relaxed); };
     session_->drawingFile = files.drawing;
     thread_ = std::thread([this] { run(); });

@@ -34,6 +34,7 @@ struct SessionFiles {
     std::string home;     // the host's folders
     std::string macro;    // the macro library; empty: the default
     uint64_t maxFaces = 0;  // the most faces one sweep may add; 0: the host's default
+    std::string transcript{}; // where the session's transcript is written as it happens; empty: kept in memory
 };
 
 class SessionWorker {

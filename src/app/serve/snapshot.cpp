@@ -262,10 +262,15 @@ std::string sceneBuffer(Session& s) {
         else
             for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
     }
+    // The drawing's own faces are few; the macro's are read from the store as they are written.
     const size_t own = faces.size();
-    madeFaceSource(h)([&](const Face& f) { faces.push_back(f); });
+    const FaceSource made = madeFaceSource(h);
+    const FaceSource all = [&](const FaceVisitor& visit) {
+        for (const Face& f : faces) visit(f);
+        made(visit);
+    };
     const size_t lastFirst = s.facesBeforeLastRun == SIZE_MAX ? SIZE_MAX : own + s.facesBeforeLastRun;
-    return faceBuffer(faces, lastFirst, lines);
+    return faceBuffer(all, lastFirst, lines);
 }
 
 }  // namespace app::serve

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -32,11 +33,14 @@ const std::string kDmx = std::string(QELVANE_BINARY_DIR) + "/Qelvane.dmx";
 struct Started {
     SessionWorker worker;
     fs::path home = fs::temp_directory_path() / ("qelvane_serve_test_" + std::to_string(::getpid()));
-    explicit Started(const std::string& drawing = kDrawing) {
+    // With transcriptFile, the transcript is written to a file in home as the session goes.
+    explicit Started(const std::string& drawing = kDrawing, bool transcriptFile = false) {
         fs::remove_all(home);
+        fs::create_directories(home);
         std::string error;
         std::vector<std::string> warnings;
-        EXPECT_TRUE(worker.start({drawing, home.string(), kDmx}, error, warnings)) << error;
+        const std::string transcript = transcriptFile ? (home / "transcript.jsonl").string() : std::string();
+        EXPECT_TRUE(worker.start({drawing, home.string(), kDmx, 0, transcript}, error, warnings)) << error;
     }
     ~Started() {
         worker.stop();
@@ -187,6 +191,46 @@ TEST(SessionWorker, AFailingRequestLeavesTheSessionAlive) {
     const json after = answer(app::serve::postInput(s.worker, R"({"key":"F1"})"));
     EXPECT_EQ(after["busy"], false);
     EXPECT_NE(after["menu"]["title"], nullptr);
+}
+
+// A download is sent from a file: its first fileSize bytes, read from the open file.
+std::string downloaded(const Reply& r) {
+    EXPECT_EQ(r.status, 200) << r.body;
+    if (!r.file) return {};
+    std::string bytes(r.fileSize, '\0');
+    EXPECT_EQ(::pread(*r.file, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    return bytes;
+}
+
+TEST(SessionWorker, DownloadsAreSentFromFilesWrittenAsTheSessionGoes) {
+    Started s(kDrawing, true);
+    s.state();
+    const std::string temp = (s.home / "downloads").string();
+    fs::create_directories(temp);
+    EXPECT_EQ(app::serve::getDownload(s.worker, "stl", temp, "square").status, 409) << "no faces made yet";
+
+    // The transcript as it stands: whole JSON lines, the same file again later (not removed).
+    const auto lines = [](const std::string& text) {
+        std::vector<json> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+        return out;
+    };
+    const Reply t = app::serve::getDownload(s.worker, "transcript", temp, "square");
+    EXPECT_EQ(t.fileName, "square.jsonl");
+    const auto events = lines(downloaded(t));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["t"], "menu") << events.front().dump();
+    EXPECT_EQ(lines(downloaded(app::serve::getDownload(s.worker, "transcript", temp, "square"))).size(),
+              events.size());
+
+    // The drawing file, written as a save writes it; its file is gone once it is open.
+    const Reply d = app::serve::getDownload(s.worker, "drawing", temp, "square");
+    EXPECT_EQ(d.fileName, "square.json");
+    const json drawing = json::parse(downloaded(d));
+    EXPECT_EQ(drawing["format"], "qelvane-drawing");
+    EXPECT_EQ(drawing["entities"].size(), json::parse(std::ifstream(kDrawing))["entities"].size());
+    EXPECT_TRUE(fs::is_empty(temp));
 }
 
 }  // namespace
