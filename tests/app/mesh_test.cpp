@@ -12,10 +12,13 @@
 #include <set>
 #include <sstream>
 
+#include "app/formats/faces.h"
 #include "app/formats/file_io.h"
 #include "app/formats/float_text.h"
 #include "app/formats/mesh_export.h"
 #include "app/formats/render_png.h"
+#include "host/dcal.h"
+#include "host/host.h"
 #include "mesh_files.h"
 
 namespace fs = std::filesystem;
@@ -353,6 +356,63 @@ TEST(Mesh, ObjCornersAreExactAndWrittenOncePerGroup) {
     ASSERT_TRUE(testing_mesh::readObj(path.string(), m, why)) << why;
     testing_mesh::expectSameSurface(m, faces, 1e-6);
     fs::remove(path);
+}
+
+// A slab is a solid: its outline, the outline moved by its thickness and a side on each edge,
+// every edge shared by two faces run opposite ways, enclosing area x height outward, whichever
+// way the outline runs and however the thickness leans.
+TEST(Mesh, SlabFacesCloseItsSolid) {
+    host::Host h;
+    host::setCurrent(&h);
+    const std::vector<point> square = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}};
+    const struct {
+        bool clockwise;
+        point thick;
+        double volume;
+    } cases[] = {
+        {false, {0, 0, 8}, 3200}, {true, {0, 0, 8}, 3200}, {false, {0, 0, -8}, 3200},
+        {true, {3, -2, 8}, 3200},  // a leaning slab keeps the volume of its plumb one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.clockwise << " " << c.thick.x << "," << c.thick.z);
+        entity e;
+        ent_init(e, entSlb);
+        e.slab.slbnpnt = 4;
+        for (int i = 0; i < 4; ++i) {
+            e.slab.slbpnt[i + 1] = square[c.clockwise ? 3 - i : i];
+            e.slab.slbisln[i + 1] = true;
+        }
+        const point& first = e.slab.slbpnt[1];
+        e.slab.slbthick = {first.x + c.thick.x, first.y + c.thick.y, first.z + c.thick.z};
+        const std::vector<app::Face> faces = app::entityFaces(h, e);
+        ASSERT_EQ(faces.size(), 6u);
+        std::map<std::array<double, 6>, int> directed;  // each directed edge, counted
+        double volume = 0;
+        for (const app::Face& f : faces) {
+            const size_t n = f.pts.size();
+            for (size_t k = 0; k < n; ++k) {
+                const point& a = f.pts[k];
+                const point& b = f.pts[(k + 1) % n];
+                ++directed[{a.x, a.y, a.z, b.x, b.y, b.z}];
+            }
+            for (size_t k = 1; k + 1 < n; ++k) {  // the faces are convex: a fan from the first corner
+                const point &a = f.pts[0], &b = f.pts[k], &d = f.pts[k + 1];
+                volume += (a.x * (b.y * d.z - b.z * d.y) - a.y * (b.x * d.z - b.z * d.x) + a.z * (b.x * d.y - b.y * d.x)) / 6;
+            }
+        }
+        for (const auto& [edge, count] : directed) {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(directed.count({edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]}), 1u);
+        }
+        EXPECT_NEAR(volume, c.volume, 1e-9);
+    }
+    entity flat;
+    ent_init(flat, entSlb);
+    flat.slab.slbnpnt = 4;
+    for (int i = 0; i < 4; ++i) flat.slab.slbpnt[i + 1] = square[i];
+    flat.slab.slbthick = square[0];
+    EXPECT_EQ(app::entityFaces(h, flat).size(), 1u);  // no thickness: the outline alone
+    host::setCurrent(nullptr);
 }
 
 TEST(Mesh, RenderWritesAPicture) {

@@ -145,8 +145,8 @@ test('a slab of the drawing is in the 3D view, seen from above where it lies', a
     const p = other.page;
     await p.waitForFunction(() => window.qelvane.scene()?.faces > 0, null, { timeout: 30000 });
     const s = await p.evaluate(() => window.qelvane.scene());
-    assert.deepEqual([s.faces, s.triangles, s.edges], [1, 2, 4], 'the slab\'s outline, its four edges drawn');
-    assert.equal((await apiGet(p, 'api/state')).faces, 1, 'the session counts it among the faces');
+    assert.deepEqual([s.faces, s.triangles, s.edges], [6, 12, 24], 'the slab\'s solid: outline, top and four sides, their edges drawn');
+    assert.equal((await apiGet(p, 'api/state')).faces, 6, 'the session counts its faces among the drawing\'s');
     await p.locator('#view-tools button[data-view="top"]').click();
     await p.waitForTimeout(300);
     // From above, its middle is drawn in the faces' colour and its corners lie in the view.

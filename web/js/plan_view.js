@@ -13,8 +13,8 @@ const SNAP_END = 9;      // pixels: end points and vertices win within this reac
 const SNAP_CURVE = 7;    // pixels: else the nearest point on an entity
 const DRAG_START = 4;    // pixels a press moves before it pans instead of picking
 const PATH_SEGMENTS = 4096;  // segments stroked at a time of the faces' outlines
-const REST_MS = 180;
-const MIN_FIT_EXTENT = 384;  // drawing units (a foot) a fit shows at the least     // the view rests this long after a pan or zoom before faces are drawn
+const REST_MS = 180;  // the view rests this long after a pan or zoom before faces are drawn
+const MIN_FIT_EXTENT = 384;  // drawing units (a foot) a fit shows at the least
 
 const MOST_CROSSING_SEGMENTS = 400;  // segments near the pointer tried pairwise for crossings
 

@@ -62,7 +62,37 @@ const std::string& layerName(host::Host& h, const lgl_addr& lyr, std::string& na
     return name;
 }
 
-// Appends the face of an entity if it is one; a face without area only when keepFlat is set,
+// The face run the other way round, each edge keeping its flag.
+void reverseRing(Face& f) {
+    std::reverse(f.pts.begin(), f.pts.end());
+    std::reverse(f.edges.begin(), f.edges.end());
+    std::rotate(f.edges.begin(), f.edges.begin() + 1, f.edges.end());
+}
+
+// A slab is its outline and the outline moved by the thickness, closed by a side on each
+// edge: a solid facing outward. Without thickness it is the outline alone.
+void appendSlab(Face& base, const point& thick, std::vector<Face>& out) {
+    if (len(thick) < 1e-12 * std::max(1.0, len(base.pts[0]))) return out.push_back(std::move(base));
+    const bool up = dot(newellNormal(base.pts), thick) > 0;  // the outline runs round the thickness
+    const size_t n = base.pts.size();
+    auto moved = [&](const point& p) { return point{p.x + thick.x, p.y + thick.y, p.z + thick.z}; };
+    Face side = base;
+    side.edges.assign(4, true);
+    for (size_t i = 0; i < n; ++i) {
+        const point& a = base.pts[i];
+        const point& b = base.pts[(i + 1) % n];
+        side.pts = up ? std::vector<point>{a, b, moved(b), moved(a)} : std::vector<point>{b, a, moved(a), moved(b)};
+        side.edges[0] = side.edges[2] = base.edges[i];
+        out.push_back(side);
+    }
+    Face top = base;
+    for (point& p : top.pts) p = moved(p);
+    reverseRing(up ? base : top);
+    out.push_back(std::move(base));
+    out.push_back(std::move(top));
+}
+
+// Appends the face of an entity if it is one (a slab: the faces of its solid); a face without area only when keepFlat is set,
 // with its corners as stored.
 void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool keepFlat) {
     const point* pts = nullptr;
@@ -80,6 +110,8 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool kee
     f.group = h.drawing().groupOf(e.addr);
     layerName(h, e.lyr, f.layer);
     if (fillFace(f, e.Matrix, !isIdentity(e.Matrix), pts + 1, flags + 1, n)) {
+        if (e.enttype == entSlb)
+            return appendSlab(f, sub(transformPoint(e.Matrix, e.slab.slbthick), transformPoint(e.Matrix, pts[1])), out);
         out.push_back(std::move(f));
     } else if (keepFlat && n > 0) {
         f.pts.clear(), f.edges.clear();
