@@ -140,10 +140,8 @@ std::vector<std::pair<double, double>> Pivots3D(const SweepStations& st, const s
 // SegmentOverlap): across a bevelled corner, a point of the incoming square section ahead
 // of the outgoing one; along a segment turning at either end, a point that runs backwards
 // along it (named by the sharper of its corners).
-std::optional<int> OverlapAt(const std::vector<std::vector<point>>& sec, const std::vector<StationSection>& where,
-                             int i, bool bevel) {
-    const std::vector<point>& A = sec[i];
-    const std::vector<point>& B = sec[i + 1];
+std::optional<int> OverlapAt(const std::vector<point>& A, const std::vector<point>& B,
+                             const std::vector<StationSection>& where, int i, bool bevel) {
     if (bevel) {
         const point& out = where[i + 1].frame.travel;
         for (size_t k = 0; k < A.size(); ++k)
@@ -223,46 +221,59 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
     const bool mapped = IsMappedKind(path.enttyp) && !isIdentity(path.Matrix);
     DrawingFaces faces;
     std::optional<point> overlap;
-    std::vector<std::vector<point>> sec(n), placed(n);
+    // Sections are placed one station at a time, the end of one segment starting the next;
+    // only the first is kept, for a closed path's seam.
+    std::vector<point> first, last, sec[2], placed[2];
     for (const tProfileArray& outline : *ms0.profileArrays) {
         PreparedOutline o = PrepareOutline(outline, true);
         if (!pivots.empty()) SplitAtPivots(o, pivots);
         const int m = static_cast<int>(o.points.size());
         if (m < 2) continue;
         const int edges = o.closed ? m : m - 1;
-        for (int i = 0; i < n; ++i) {
-            sec[i].resize(m);
-            placeSection(sec[i], at[i], where[i].frame, local[i], roll[i], where[i].mitre, o.points);
-        }
+        auto place = [&](int i, std::vector<point>& out) {
+            out.resize(m);
+            placeSection(out, at[i], where[i].frame, local[i], roll[i], where[i].mitre, o.points);
+        };
+        place(0, first);
         bool seamApart = false;
         if (closed) {
-            for (int k = 0; k < m && !seamApart; ++k) seamApart = !PointsEqual(sec[0][k], sec[n - 1][k], true);
-            if (!seamApart) sec[n - 1] = sec[0];  // one seam, welded
+            place(n - 1, last);
+            for (int k = 0; k < m && !seamApart; ++k) seamApart = !PointsEqual(first[k], last[k], true);
         }
-        for (int i = 0; i < n; ++i) {
-            placed[i] = sec[i];
+        // Station i's section (a closed path's last is its first, welded, where they meet) and
+        // the same in drawing coordinates.
+        auto station = [&](int i, std::vector<point>& section, std::vector<point>& inDrawing) {
+            if (i == 0 || (closed && !seamApart && i == n - 1)) section = first;
+            else place(i, section);
+            inDrawing = section;
             if (mapped)
-                for (point& p : placed[i]) xformpt(p, path.Matrix, p);
-        }
+                for (point& p : inDrawing) xformpt(p, path.Matrix, p);
+        };
 
-        const bool reversed = (dot(AreaVector(sec[0]), seg[0].travel) > 0) != mirrored;
+        const bool reversed = (dot(AreaVector(first), seg[0].travel) > 0) != mirrored;
         const bool caps = ms0.capEnds && m <= maxpoly;
+        station(0, sec[0], placed[0]);
         for (int i = 0; i + 1 < n; ++i) {
-            if (!SegmentVisible(path, st, i)) continue;
-            if (!overlap)
-                if (const std::optional<int> c = OverlapAt(sec, where, i, st.stations[i].bevel))
-                    overlap = MapToDrawing(path, at[*c]);
-            for (int k = 0; k < edges; ++k) {
-                if (!o.visible[k]) continue;
-                const int k1 = k + 1 < m ? k + 1 : 0;
-                AppendFace(faces, placed[i][k], placed[i + 1][k], placed[i + 1][k1], placed[i][k1], reversed);
+            station(i + 1, sec[1], placed[1]);
+            const std::vector<point>&A = placed[0], &B = placed[1];
+            if (SegmentVisible(path, st, i)) {
+                if (!overlap)
+                    if (const std::optional<int> c = OverlapAt(sec[0], sec[1], where, i, st.stations[i].bevel))
+                        overlap = MapToDrawing(path, at[*c]);
+                for (int k = 0; k < edges; ++k) {
+                    if (!o.visible[k]) continue;
+                    const int k1 = k + 1 < m ? k + 1 : 0;
+                    AppendFace(faces, A[k], B[k], B[k1], A[k1], reversed);
+                }
+                // A cap faces back along its section's own plane normal: at the far side of a
+                // bevel that is the outgoing segment's direction, not the incoming one's.
+                if (caps && !JoinsPrevious(path, st, i, seamApart))
+                    AppendCap(faces, A, &o.visible, scale(MapDirection(path, where[i].mitre), -1));
+                if (caps && !JoinsNext(path, st, i, seamApart))
+                    AppendCap(faces, B, &o.visible, MapDirection(path, where[i + 1].mitre));
             }
-            // A cap faces back along its section's own plane normal: at the far side of a
-            // bevel that is the outgoing segment's direction, not the incoming one's.
-            if (caps && !JoinsPrevious(path, st, i, seamApart))
-                AppendCap(faces, placed[i], &o.visible, scale(MapDirection(path, where[i].mitre), -1));
-            if (caps && !JoinsNext(path, st, i, seamApart))
-                AppendCap(faces, placed[i + 1], &o.visible, MapDirection(path, where[i + 1].mitre));
+            std::swap(sec[0], sec[1]);
+            std::swap(placed[0], placed[1]);
         }
     }
     // Made all the same, as a sweep a person asked for; one warning a path is enough.
