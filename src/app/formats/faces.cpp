@@ -92,8 +92,8 @@ void appendSlab(Face& base, const point& thick, std::vector<Face>& out) {
     out.push_back(std::move(top));
 }
 
-// Appends the face of an entity if it is one (a slab: the faces of its solid); a face without area only when keepFlat is set,
-// with its corners as stored.
+// Appends the face of an entity if it is one (a slab: the faces of its solid); a face without
+// area only when keepFlat is set, with its corners as stored.
 void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool keepFlat) {
     const point* pts = nullptr;
     const bool* flags = nullptr;

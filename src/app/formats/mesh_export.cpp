@@ -7,9 +7,6 @@
 #include "app/formats/stl_writer.h"
 
 namespace app {
-namespace {
-
-}  // namespace
 
 bool isMeshFile(const std::string& path) {
     const std::string ext = lowerExtension(path);

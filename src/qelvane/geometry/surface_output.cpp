@@ -442,9 +442,8 @@ void DrawingFaces::polygon(const point* pts, const uint8_t* flags, int n) {
     if (flags) {
         for (int k = 0; k < n; ++k) p.plyisln[k + 1] = flags[k] != 0;
         drawnEdges_ = true;
-    } else if (drawnEdges_) {
-        std::fill(&p.plyisln[1], &p.plyisln[maxpoly + 1], false);
-        drawnEdges_ = false;
+    } else {
+        hideEdges();
     }
     add(n);
 }
@@ -454,10 +453,7 @@ void DrawingFaces::triangle(const point& a, const point& b, const point& c) {
     p.plypnt[1] = a;
     p.plypnt[2] = b;
     p.plypnt[3] = c;
-    if (drawnEdges_) {
-        std::fill(&p.plyisln[1], &p.plyisln[maxpoly + 1], false);
-        drawnEdges_ = false;
-    }
+    hideEdges();
     add(3);
 }
 
@@ -467,11 +463,14 @@ void DrawingFaces::quad(const point& a, const point& b, const point& c, const po
     p.plypnt[2] = b;
     p.plypnt[3] = c;
     p.plypnt[4] = d;
-    if (drawnEdges_) {
-        std::fill(&p.plyisln[1], &p.plyisln[maxpoly + 1], false);
-        drawnEdges_ = false;
-    }
+    hideEdges();
     add(4);
+}
+
+void DrawingFaces::hideEdges() {
+    if (!drawnEdges_) return;
+    std::fill(&work_.polygon.plyisln[1], &work_.polygon.plyisln[maxpoly + 1], false);
+    drawnEdges_ = false;
 }
 
 void DrawingFaces::add(int n) {

@@ -53,6 +53,7 @@ public:
 
 private:
     void add(int count);
+    void hideEdges();  // no edge of work_ drawn
     entity work_;
     bool drawnEdges_ = false;  // some edge flag of work_ is set
 };

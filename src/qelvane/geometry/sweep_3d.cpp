@@ -243,7 +243,8 @@ bool Sweep3DPath(const SweepPath& path, const SweepStations& st) {
         // Station i's section (a closed path's last is its first, welded, where they meet) and
         // the same in drawing coordinates.
         auto station = [&](int i, std::vector<point>& section, std::vector<point>& inDrawing) {
-            if (i == 0 || (closed && !seamApart && i == n - 1)) section = first;
+            if (i == 0) section = first;
+            else if (closed && i == n - 1) section = seamApart ? last : first;
             else place(i, section);
             inDrawing = section;
             if (mapped)
