@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -336,6 +337,10 @@ void GatedServer::closeConnections() {
 }
 
 bool GatedServer::process_and_close_socket(socket_t sock) {
+    // An answer goes out as its head and then its body; held back for the head's
+    // acknowledgement (which the client delays), every answer would take 40 ms more.
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto c = std::make_unique<Connection>(sock);
     c->deadline = Clock::now() + gate_->limits.requestWithin;
     gate_->take(std::move(c));
