@@ -1,13 +1,18 @@
 // An output written as it is made: bytes gather in a buffer and go to a temporary file
 // beside the target, renamed over it on commit, so a reader never sees half a file and a
-// large output never has to be held whole in memory.
+// large output never has to be held whole in memory. A full buffer is written by a thread of
+// the file's own while the next one fills, so making the bytes and copying them to the system
+// go side by side.
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace app {
 
@@ -55,13 +60,26 @@ public:
 
 private:
     static constexpr size_t kFlushAt = bufferSize;
+    // Hands the buffer to the writer thread (started by the first) and goes on in the other.
     void flush();
+    // Everything handed over written, and the writer's failure, if any, in error_.
+    void drain();
     void writeOut(const char* p, size_t n);
+    void writeBehind();
     std::string path_, temp_, error_;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kFlushAt);
     size_t used_ = 0;
     int fd_ = -1;
     bool done_ = false;
+
+    // The writer thread's side: the buffer it writes (pending_ bytes of it, 0 when idle).
+    std::unique_ptr<char[]> behind_;
+    size_t pending_ = 0;
+    bool closing_ = false;
+    std::string behindError_;
+    std::mutex mutex_;
+    std::condition_variable handed_, written_;
+    std::thread writer_;
 };
 
 }  // namespace app
