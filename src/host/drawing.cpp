@@ -51,6 +51,7 @@ lgl_addr Drawing::nextOf(size_t index) const {
 lgl_addr Drawing::add(entity& ent) { return addOwned(ent, 0); }
 
 lgl_addr Drawing::addOwned(entity& ent, int32_t owner) {
+    ++revision_;
     ent.addr = slotAddress(store_.size());
     ent.Next = lgl_addr{0, 0};
     if (owner == 0 && !sameAddr(ent.lyr, currentLayer_) && !isLayer(ent.lyr)) ent.lyr = currentLayer_;
@@ -79,6 +80,14 @@ bool Drawing::getKept(const lgl_addr& addrIn, entity& out) const {
     store_.read(static_cast<size_t>(i), out);
     out.addr = addr;
     out.Next = nextOf(static_cast<size_t>(i));
+    return true;
+}
+
+bool Drawing::look(const lgl_addr& addr, int32_t& color, int32_t& ltype) const {
+    const long i = find(addr);
+    if (i < 0) return false;
+    color = store_.color(static_cast<size_t>(i));
+    ltype = store_.ltype(static_cast<size_t>(i));
     return true;
 }
 
@@ -147,6 +156,7 @@ void Drawing::restore(const EntityImage& im) {
         return;
     }
     revive(k);
+    ++revision_;
     store_.write(k, im.ent);
     if (store_.group(k) != im.group) {
         if (store_.group(k) == openGroup_) --openGroupCount_;
@@ -161,6 +171,7 @@ void Drawing::restore(const EntityImage& im) {
 
 void Drawing::revive(size_t slot) {
     if (slot >= store_.size() || store_.live(slot)) return;
+    ++revision_;
     store_.revive(slot);
     if (store_.owner(slot) != 0) return;
     ++liveCount_;

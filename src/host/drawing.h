@@ -79,10 +79,15 @@ public:
     // A live polygon's or slab's outline as stored, without building the whole entity (as
     // get would); false for other kinds and for addresses get would refuse.
     bool outline(const lgl_addr& addr, StoredOutline& out) const;
+    // A live entity's colour and line type as stored; false where get would refuse.
+    bool look(const lgl_addr& addr, int32_t& color, int32_t& ltype) const;
     bool update(const entity& ent);
     bool erase(const lgl_addr& addr);
     std::vector<lgl_addr> addresses() const;          // drawing order, live entities only
     size_t count() const;                             // live entities of the drawing
+    // Counts the changes to entities (each addition, change, erasure and putting back), so a
+    // reader can tell whether anything happened since it last looked.
+    uint64_t revision() const { return revision_; }
     size_t memoryBytes() const;                       // heap held by the entity store
     // Entities kept for a symbol (owner > 0): readable with get, outside the drawing order.
     lgl_addr addOwned(entity& ent, int32_t owner);
@@ -159,13 +164,15 @@ public:
 private:
     static int64_t key(const lgl_addr& a) { return (int64_t(a.page) << 32) | uint32_t(a.ofs); }
     long find(const lgl_addr& addr) const;  // store index of a live entity, or -1
-    void beforeChange(size_t slot) const {
+    void beforeChange(size_t slot) {
+        ++revision_;
         if (watcher_ != nullptr && store_.owner(slot) == 0) watcher_->beforeChange(slot);
     }
     ChangeWatcher* watcher_ = nullptr;
     lgl_addr nextOf(size_t index) const;
     std::map<int64_t, std::pair<int64_t, size_t>> vertexIndex_;  // vertex -> (polyline, index)
     EntityStore store_;
+    uint64_t revision_ = 0;
     size_t liveCount_ = 0;      // live entities of the drawing (owner 0)
     size_t openGroupCount_ = 0; // live entities of the drawing in the open group
     std::map<int64_t, std::vector<StoredVertex>> vertices_;

@@ -56,7 +56,7 @@ bool ent_del(entity& ent) { return current().drawing().erase(ent.addr); }
 void ent_draw(entity& ent, int32_t mode) {
     if (!current().watchingDisplay()) return;
     host::DisplayEvent ev{host::DisplayEvent::Draw};
-    ev.ent = ent;
+    ev.drawn = &ent;
     ev.mode = mode;
     current().notifyDisplay(ev);
 }
@@ -64,7 +64,7 @@ void ent_draw(entity& ent, int32_t mode) {
 void ent_draw_dl(entity& ent, int32_t mode, bool hilite) {
     if (!current().watchingDisplay()) return;
     host::DisplayEvent ev{host::DisplayEvent::DrawDl};
-    ev.ent = ent;
+    ev.drawn = &ent;
     ev.mode = mode;
     ev.on = hilite;
     current().notifyDisplay(ev);

@@ -128,6 +128,8 @@ public:
     void setGroup(size_t i, int32_t g) { rec(i).group = g; }
     uint8_t kind(size_t i) const { return rec(i).kind; }
     lgl_addr layer(size_t i) const { return styles_[rec(i).style].lyr; }
+    int32_t color(size_t i) const { return styles_[rec(i).style].color; }
+    int32_t ltype(size_t i) const { return styles_[rec(i).style].ltype; }
     void setLayer(size_t i, const lgl_addr& layer);
     bool polylineClosed(size_t i) const;
     // The outline of a polygon or slab at i without building the entity; false for other kinds.

@@ -108,7 +108,11 @@ void Host::notifyGroup() {
 }
 
 void Host::notifyDisplay(const DisplayEvent& ev) {
-    if (recordDisplay) displayLog.push_back(ev);
+    if (recordDisplay) {
+        DisplayRecord& r = displayLog.emplace_back(DisplayRecord{ev});
+        if (ev.drawn) r.ent = *ev.drawn;
+        r.drawn = nullptr;
+    }
     for (HostListener* l : displayListeners_) l->display(ev);
 }
 

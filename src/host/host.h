@@ -45,14 +45,21 @@ struct Request {
     int32_t code = 0;              // the request code given to the macro
 };
 
-// What the host shows besides the menu: recorded so tests and renders can see it.
+// What the host shows besides the menu. The entity drawn is lent for the call only: one
+// comes for every face a sweep makes, and an entity is several kilobytes.
 struct DisplayEvent {
     enum Kind { Draw, DrawDl, RubberBox, RubberLine, Drag, RubberOrigin, HostKey } kind;
-    entity ent{};          // Draw, DrawDl
+    const entity* drawn = nullptr;  // Draw, DrawDl
     int32_t mode = 0;
     bool on = false;       // RubberBox, RubberLine
     point p1{}, p2{};      // RubberOrigin (p1), Drag (p1, p2)
     int32_t key = 0;       // HostKey
+};
+
+// A display event as the host's log keeps it (for tests and renders): with its own copy of
+// the entity drawn, drawn left null.
+struct DisplayRecord : DisplayEvent {
+    entity ent{};
 };
 
 // Observers of what the macro does to the host (the transcript uses them). One that does
@@ -102,7 +109,7 @@ public:
     // the log turn it on); listeners hear them whenever there are any. With neither, drawing
     // costs nothing.
     bool recordDisplay = false;
-    std::vector<DisplayEvent> displayLog;  // display events while recording, in order
+    std::vector<DisplayRecord> displayLog;  // display events while recording, in order
     bool watchingDisplay() const { return recordDisplay || !displayListeners_.empty(); }
     AddedEntities added{drawing_};      // every entity the macro added, in order
     History history{drawing_, added};   // undo and redo of what the macro did to the drawing

@@ -99,15 +99,17 @@ TEST_F(TranscriptTest, AddEventsReadAsTheJsonLibraryWritesThem) {
     EXPECT_EQ(t.text(), expected);
 }
 
+// Streamed as its lines, or compact and written out as them when asked: the same text.
 TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
-    const fs::path path = dir / "t.jsonl";
-    std::string kept;
+    const fs::path path = dir / "t.jsonl", expanded = dir / "expanded.jsonl";
+    std::string kept, error;
     {
         app::Transcript memory(h);
-        app::OutputFile file(path.string());
-        app::Transcript streamed(h, file);
+        app::OutputFile file(path.string()), compactFile((dir / "compact").string());
+        app::Transcript streamed(h, file), compact(h, compactFile, app::TranscriptForm::Compact);
         streamed.menu(2);
         memory.menu(2);
+        compact.menu(2);
         addAwkwardEntities();
         for (int i = 0; i < 20000; ++i) {  // past the output buffer
             entity e;
@@ -117,13 +119,23 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
         }
         streamed.end(0);
         memory.end(0);
+        compact.end(0);
         EXPECT_TRUE(streamed.text().empty());
         EXPECT_FALSE(fs::exists(path)) << "the file takes its name only when complete";
-        std::string error;
         ASSERT_TRUE(file.commit(error)) << error;
         kept = memory.text();
+        const size_t size = compactFile.sync();
+        app::OutputFile out(expanded.string()), cut((dir / "cut").string());
+        ASSERT_TRUE(app::expandTranscript(compactFile.tempPath(), size, out, error)) << error;
+        ASSERT_TRUE(out.commit(error)) << error;
+        EXPECT_FALSE(app::expandTranscript(compactFile.tempPath(), size - 1, cut, error)) << "a record cut short";
+        EXPECT_EQ(error, "the transcript's file is not whole");
     }
-    std::string text, error;
+    std::string fromCompact;
+    ASSERT_TRUE(app::readWholeFile(expanded.string(), fromCompact, error)) << error;
+    EXPECT_EQ(fromCompact, kept);
+    fs::remove(expanded);
+    std::string text;
     ASSERT_TRUE(app::readWholeFile(path.string(), text, error)) << error;
     EXPECT_EQ(text, kept);
     std::istringstream lines(text);

@@ -7,10 +7,13 @@ class Display : public HostTest {};
 
 struct Recorder : host::HostListener {
     int added = 0, groups = 0;
-    std::vector<host::DisplayEvent> events;
+    std::vector<host::DisplayRecord> events;  // the entity drawn is lent for the call: kept as a copy
     void entityAdded(const entity&) override { ++added; }
     void groupClosed() override { ++groups; }
-    void display(const host::DisplayEvent& ev) override { events.push_back(ev); }
+    void display(const host::DisplayEvent& ev) override {
+        host::DisplayRecord& r = events.emplace_back(host::DisplayRecord{ev});
+        if (ev.drawn) r.ent = *ev.drawn;
+    }
 };
 
 TEST_F(Display, EventsReachTheLogAndTheListeners) {

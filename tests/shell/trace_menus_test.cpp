@@ -226,7 +226,7 @@ TEST(TraceMenus, SquareClosedOnItsFirstPointIsClosedOnComplete) {
 // and drawing it again shows: the pick lines plain, the offset path dashed, once each.
 TEST(TraceMenus, PicksDrawWhatAFullRedrawWould) {
     using Line = std::tuple<double, double, double, double, int>;  // ends and line type
-    auto shown = [](const std::vector<host::DisplayEvent>& log) {
+    auto shown = [](const std::vector<host::DisplayRecord>& log) {
         std::multiset<Line> on;
         for (const auto& ev : log) {
             if (ev.kind != host::DisplayEvent::Draw || ev.ent.enttype != entLin) continue;

@@ -124,24 +124,37 @@ void appendFace(host::Host& h, const entity& e, std::vector<Face>& out, bool kee
 // keepFlat, with its corners as stored.
 void visitMadeFaces(host::Host& h, const FaceVisitor& visit, bool keepFlat = false) {
     Face f;
-    host::StoredOutline o;
-    Placing placing;
-    lgl_addr lastLayer{-1, -1};
+    MadeFaceReader reader(h);
     h.added.eachAddress([&](const lgl_addr& addr) {
-        if (!h.drawing().outline(addr, o)) return;  // erased since, or not a face
-        f.color = o.color;
-        f.group = o.group;
-        if (o.layer.page != lastLayer.page || o.layer.ofs != lastLayer.ofs) layerName(h, o.layer, f.layer);
-        lastLayer = o.layer;
-        if (fillFace(f, *o.matrix, placing(*o.matrix), o.pts, o.edges, o.count)) return visit(f);
-        if (!keepFlat || o.count <= 0) return;
-        f.pts.clear(), f.edges.clear();
-        for (int i = 0; i < o.count; ++i) f.pts.push_back(transformPoint(*o.matrix, o.pts[i])), f.edges.push_back(o.edges[i] != 0);
-        visit(f);
+        if (reader.read(addr, f, keepFlat)) visit(f);
     });
 }
 
 }  // namespace
+
+struct MadeFaceReader::State {
+    host::Host& h;
+    host::StoredOutline o;
+    Placing placing;
+    lgl_addr lastLayer{-1, -1};
+};
+
+MadeFaceReader::MadeFaceReader(host::Host& h) : s_(std::make_unique<State>(State{h, {}, {}, {-1, -1}})) {}
+MadeFaceReader::~MadeFaceReader() = default;
+
+bool MadeFaceReader::read(const lgl_addr& addr, Face& f, bool keepFlat) {
+    host::StoredOutline& o = s_->o;
+    if (!s_->h.drawing().outline(addr, o)) return false;  // erased since, or not a face
+    f.color = o.color;
+    f.group = o.group;
+    if (o.layer.page != s_->lastLayer.page || o.layer.ofs != s_->lastLayer.ofs) layerName(s_->h, o.layer, f.layer);
+    s_->lastLayer = o.layer;
+    if (fillFace(f, *o.matrix, s_->placing(*o.matrix), o.pts, o.edges, o.count)) return true;
+    if (!keepFlat || o.count <= 0) return false;
+    f.pts.clear(), f.edges.clear();
+    for (int i = 0; i < o.count; ++i) f.pts.push_back(transformPoint(*o.matrix, o.pts[i])), f.edges.push_back(o.edges[i] != 0);
+    return true;
+}
 
 point transformPoint(const modmat& m, const point& p) {
     const double v[4] = {p.x, p.y, p.z, 1};

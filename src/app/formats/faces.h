@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,21 @@ size_t countMadeFaces(host::Host& h);
 size_t countFlatMadeFaces(host::Host& h);
 // The layer names of the faces the macro added, those without area included (DXF holds them).
 std::set<std::string> madeFaceLayers(host::Host& h);
+// The faces the macro added read one address at a time, as madeFaceSource gives them.
+class MadeFaceReader {
+public:
+    explicit MadeFaceReader(host::Host& h);
+    ~MadeFaceReader();
+    MadeFaceReader(const MadeFaceReader&) = delete;
+    MadeFaceReader& operator=(const MadeFaceReader&) = delete;
+    // The face at addr into f (reused from call to call); false when there is none: not a
+    // polygon or slab, erased, or without area (kept with keepFlat, corners as stored).
+    bool read(const lgl_addr& addr, Face& f, bool keepFlat = false);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 // The faces of a list.
 FaceSource listedFaces(const std::vector<Face>& faces);
 // Every 3D polygon in the drawing (loaded ones as well).

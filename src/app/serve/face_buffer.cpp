@@ -2,7 +2,6 @@
 #include "app/serve/face_buffer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,162 +15,164 @@ void put(std::string& out, size_t& at, T v) {
     at += sizeof v;
 }
 
-}  // namespace
-
-namespace {
-
 size_t padded(size_t bytes) { return (bytes + 3) / 4 * 4; }
 
-// Where the vertices, in order, break into blocks: at the most vertices a block, or where the
-// next one would take the block's extent past kFaceBufferSpan on an axis. Both passes split
-// the same sequence with it, so they agree on the blocks.
-class BlockSplit {
-public:
-    // Whether p starts a new block (the first vertex does).
-    bool startsNew(const point& p) {
-        const double c[3] = {p.x, p.y, p.z};
-        bool fits = count_ > 0 && count_ < kFaceBufferBlock;
-        for (int k = 0; k < 3 && fits; ++k)
-            fits = std::max(hi_[k], c[k]) - std::min(lo_[k], c[k]) <= kFaceBufferSpan;
-        if (!fits) {
-            count_ = 0;
-            for (int k = 0; k < 3; ++k) lo_[k] = hi_[k] = c[k];
-        }
-        for (int k = 0; k < 3; ++k) lo_[k] = std::min(lo_[k], c[k]), hi_[k] = std::max(hi_[k], c[k]);
-        ++count_;
-        return !fits;
-    }
+using Vertex = std::array<double, 3>;  // about the origin
 
-private:
-    size_t count_ = 0;
-    double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};
-};
-
-// Vertices gathered a block at a time and written quantized against the block's own extent.
-class PositionWriter {
-public:
-    PositionWriter(std::string& out, size_t blocksAt, size_t positionsAt, const double* origin)
-        : out_(out), blockAt_(blocksAt), posAt_(positionsAt), origin_(origin) {
-        pending_.reserve(kFaceBufferBlock);
+// A block's record (base, step, count) onto blocks and its vertices quantized against the
+// block's own extent onto positions.
+void closeBlock(const std::vector<Vertex>& block, std::string& blocks, std::vector<uint16_t>& positions) {
+    if (block.empty()) return;
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = block[0][k];
+    for (const Vertex& c : block)
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+    float base[3], step[3];
+    for (int k = 0; k < 3; ++k) {
+        base[k] = static_cast<float>(lo[k]);
+        step[k] = static_cast<float>((hi[k] - double(base[k])) / 65535.0);
     }
-    void add(const point& p) {
-        if (split_.startsNew(p)) finish();
-        pending_.push_back({p.x - origin_[0], p.y - origin_[1], p.z - origin_[2]});
-    }
-    void finish() {
-        if (pending_.empty()) return;
-        double lo[3], hi[3];
-        for (int k = 0; k < 3; ++k) lo[k] = hi[k] = pending_[0][k];
-        for (const auto& c : pending_)
-            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
-        float base[3], step[3];
+    const size_t at = blocks.size();
+    blocks.resize(at + 28);
+    std::memcpy(blocks.data() + at, base, sizeof base);
+    std::memcpy(blocks.data() + at + 12, step, sizeof step);
+    const auto count = static_cast<uint32_t>(block.size());
+    std::memcpy(blocks.data() + at + 24, &count, sizeof count);
+    for (const Vertex& c : block)
         for (int k = 0; k < 3; ++k) {
-            base[k] = static_cast<float>(lo[k]);
-            step[k] = static_cast<float>((hi[k] - double(base[k])) / 65535.0);
-            put(out_, blockAt_, base[k]);
+            const double q = step[k] > 0 ? std::round((c[k] - double(base[k])) / double(step[k])) : 0;
+            positions.push_back(static_cast<uint16_t>(std::clamp(q, 0.0, 65535.0)));
         }
-        for (float v : step) put(out_, blockAt_, v);
-        put(out_, blockAt_, static_cast<uint32_t>(pending_.size()));
-        for (const auto& c : pending_)
-            for (int k = 0; k < 3; ++k) {
-                const double q = step[k] > 0 ? std::round((c[k] - double(base[k])) / double(step[k])) : 0;
-                put(out_, posAt_, static_cast<uint16_t>(std::clamp(q, 0.0, 65535.0)));
-            }
-        pending_.clear();
-    }
-
-private:
-    std::string& out_;
-    size_t blockAt_, posAt_;
-    const double* origin_;
-    BlockSplit split_;
-    std::vector<std::array<double, 3>> pending_;
-};
+}
 
 }  // namespace
 
-std::string faceBuffer(const FaceSource& faces, size_t lastFirst, const std::vector<std::vector<point>>& lines) {
-    // First pass: the extent (for the origin) and how much of everything there is.
-    double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                    std::numeric_limits<double>::max()};
-    double hi[3] = {-lo[0], -lo[1], -lo[2]};
+bool FaceBufferBuilder::BlockSplit::startsNew(const point& p) {
+    const double c[3] = {p.x, p.y, p.z};
+    bool fits = count_ > 0 && count_ < kFaceBufferBlock;
+    for (int k = 0; k < 3 && fits; ++k) fits = std::max(hi_[k], c[k]) - std::min(lo_[k], c[k]) <= kFaceBufferSpan;
+    if (!fits) {
+        count_ = 0;
+        for (int k = 0; k < 3; ++k) lo_[k] = hi_[k] = c[k];
+    }
+    for (int k = 0; k < 3; ++k) lo_[k] = std::min(lo_[k], c[k]), hi_[k] = std::max(hi_[k], c[k]);
+    ++count_;
+    return !fits;
+}
+
+FaceBufferBuilder::FaceBufferBuilder(const point& origin) : origin_{origin.x, origin.y, origin.z} {
+    pending_.reserve(kFaceBufferBlock);
+}
+
+void FaceBufferBuilder::add(const Face& f) {
+    triangulate(f.pts, tris_, room_);
+    if (tris_.empty()) return;
+    const auto first = static_cast<uint32_t>(vertices_);
+    firsts_.push_back(first);
+    for (const point& p : f.pts) {
+        if (split_.startsNew(p)) {
+            closeBlock(pending_, blocks_, positions_);
+            pending_.clear();
+        }
+        pending_.push_back({p.x - origin_[0], p.y - origin_[1], p.z - origin_[2]});
+    }
+    if (f.pts.size() > 3)
+        for (const auto& t : tris_)
+            for (int k : t) listed_.push_back(first + static_cast<uint32_t>(k));
+    vertices_ += f.pts.size();
+    triangles_ += tris_.size();
+    flags_.resize((vertices_ + 7) / 8);
+    for (size_t k = 0; k < f.pts.size(); ++k)
+        if (k < f.edges.size() && f.edges[k]) {
+            flags_[(first + k) / 8] |= static_cast<uint8_t>(1u << ((first + k) % 8));
+            ++drawnEdges_;
+        }
+}
+
+void FaceBufferBuilder::markLast() {
+    lastFace_ = firsts_.size();
+    lastTriangle_ = triangles_;
+}
+
+std::string FaceBufferBuilder::buffer(const std::vector<std::vector<point>>& lines) const {
+    // The open block closed, and the lines' vertices in blocks of their own after it.
+    std::string tailBlocks;
+    std::vector<uint16_t> tailPositions;
+    closeBlock(pending_, tailBlocks, tailPositions);
     BlockSplit split;
-    size_t blocks = 0;
-    const auto widen = [&](const point& p) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
-        blocks += split.startsNew(p);
-    };
-    std::vector<std::array<int, 3>> tris;
-    std::vector<int> room;
-    size_t seen = 0, faceCount = 0, vertices = 0, triangles = 0, listed = 0, edges = 0, lastFace = 0,
-           lastTriangle = 0, pieces = 0;
-    bool lastSeen = false;
-    faces([&](const Face& f) {
-        if (seen++ == lastFirst) lastFace = faceCount, lastTriangle = triangles, lastSeen = true;
-        triangulate(f.pts, tris, room);
-        if (tris.empty()) return;
-        ++faceCount;
-        vertices += f.pts.size();
-        triangles += tris.size();
-        if (f.pts.size() > 3) listed += tris.size();
-        for (size_t k = 0; k < f.pts.size(); ++k) edges += k < f.edges.size() && f.edges[k];
-        for (const point& p : f.pts) widen(p);
-    });
-    if (!lastSeen) lastFace = faceCount, lastTriangle = triangles;
-    const size_t faceVertices = vertices;
+    std::vector<Vertex> block;
+    size_t lineVertices = 0, pieces = 0;
     for (const auto& line : lines) {
         if (line.size() < 2) continue;
-        vertices += line.size();
+        lineVertices += line.size();
         pieces += line.size() - 1;
-        for (const point& p : line) widen(p);
+        for (const point& p : line) {
+            if (split.startsNew(p)) closeBlock(block, tailBlocks, tailPositions), block.clear();
+            block.push_back({p.x - origin_[0], p.y - origin_[1], p.z - origin_[2]});
+        }
     }
-    edges += pieces;
-    double origin[3] = {0, 0, 0};
-    if (lo[0] <= hi[0])
-        for (int k = 0; k < 3; ++k) origin[k] = (lo[k] + hi[k]) / 2;
+    closeBlock(block, tailBlocks, tailPositions);
 
-    const size_t blocksAt = kFaceBufferHeader, posAt = blocksAt + 28 * blocks, firstsAt = posAt + padded(6 * vertices),
-                 listedAt = firstsAt + 4 * faceCount, flagsAt = listedAt + 12 * listed,
-                 piecesAt = flagsAt + padded((faceVertices + 7) / 8), size = piecesAt + 8 * pieces;
+    const size_t faceCount = firsts_.size(), vertices = vertices_ + lineVertices;
+    const size_t blocksAt = kFaceBufferHeader, posAt = blocksAt + blocks_.size() + tailBlocks.size(),
+                 firstsAt = posAt + padded(6 * vertices), listedAt = firstsAt + 4 * faceCount,
+                 flagsAt = listedAt + 4 * listed_.size(), piecesAt = flagsAt + padded(flags_.size()),
+                 size = piecesAt + 8 * pieces;
     std::string out(size, '\0');
     size_t at = 0;
     std::memcpy(out.data(), "QLVF", 4);
     at = 4;
     put(out, at, kFaceBufferVersion);
-    for (size_t n : {faceCount, vertices, triangles, edges}) put(out, at, static_cast<uint32_t>(n));
-    for (double o : origin) put(out, at, o);
-    for (size_t n : {faceVertices, lastFace, lastTriangle, listed}) put(out, at, static_cast<uint32_t>(n));
-
-    // Second pass: each section written at its place as the faces come.
-    PositionWriter positions(out, blocksAt, posAt, origin);
-    size_t fAt = firstsAt, tAt = listedAt, eAt = piecesAt, written = 0;
-    uint32_t base = 0;
-    faces([&](const Face& f) {
-        triangulate(f.pts, tris, room);
-        // A source gives the same faces each time; one that gave more would overrun.
-        if (tris.empty() || written == faceCount) return;
-        ++written;
-        put(out, fAt, base);
-        for (const point& p : f.pts) positions.add(p);
-        if (f.pts.size() > 3)
-            for (const auto& t : tris)
-                for (int k : t) put(out, tAt, base + static_cast<uint32_t>(k));
-        for (size_t k = 0; k < f.pts.size(); ++k)
-            if (k < f.edges.size() && f.edges[k]) out[flagsAt + (base + k) / 8] |= static_cast<char>(1u << ((base + k) % 8));
-        base += static_cast<uint32_t>(f.pts.size());
-    });
+    const size_t lastFace = lastFace_ == SIZE_MAX ? faceCount : lastFace_;
+    const size_t lastTriangle = lastFace_ == SIZE_MAX ? triangles_ : lastTriangle_;
+    for (size_t n : {faceCount, vertices, triangles_, drawnEdges_ + pieces}) put(out, at, static_cast<uint32_t>(n));
+    for (double o : origin_) put(out, at, o);
+    for (size_t n : {vertices_, lastFace, lastTriangle, listed_.size() / 3}) put(out, at, static_cast<uint32_t>(n));
+    const auto copy = [&](size_t to, const auto& v) {
+        if (!v.empty()) std::memcpy(out.data() + to, v.data(), v.size() * sizeof v[0]);
+        return to + v.size() * sizeof v[0];
+    };
+    copy(copy(blocksAt, blocks_), tailBlocks);
+    copy(copy(posAt, positions_), tailPositions);
+    copy(firstsAt, firsts_);
+    copy(listedAt, listed_);
+    copy(flagsAt, flags_);
+    size_t eAt = piecesAt;
+    auto base = static_cast<uint32_t>(vertices_);
     for (const auto& line : lines) {
         if (line.size() < 2) continue;
-        for (const point& p : line) positions.add(p);
         for (uint32_t k = 0; k + 1 < line.size(); ++k) {
             put(out, eAt, base + k);
             put(out, eAt, base + k + 1);
         }
         base += static_cast<uint32_t>(line.size());
     }
-    positions.finish();
     return out;
+}
+
+std::string faceBuffer(const FaceSource& faces, size_t lastFirst, const std::vector<std::vector<point>>& lines) {
+    double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                    std::numeric_limits<double>::max()};
+    double hi[3] = {-lo[0], -lo[1], -lo[2]};
+    const auto widen = [&](const point& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+    };
+    faces([&](const Face& f) {
+        for (const point& p : f.pts) widen(p);
+    });
+    for (const auto& line : lines)
+        if (line.size() >= 2)
+            for (const point& p : line) widen(p);
+    point origin{0, 0, 0};
+    if (lo[0] <= hi[0]) origin = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    FaceBufferBuilder built(origin);
+    size_t seen = 0;
+    faces([&](const Face& f) {
+        if (seen++ == lastFirst) built.markLast();
+        built.add(f);
+    });
+    return built.buffer(lines);
 }
 
 std::string faceBuffer(const std::vector<Face>& faces, size_t lastFirst, const std::vector<std::vector<point>>& lines) {

@@ -25,6 +25,7 @@
 //   line pieces: uint32 vertex indices, two a piece (edges less the flags set of them).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,9 +39,48 @@ constexpr size_t kFaceBufferBlock = 4096;   // the most vertices a block of posi
 constexpr double kFaceBufferSpan = 256.0;  // the most a block spans on an axis, drawing units
 constexpr size_t kFaceBufferHeader = 64;
 
+// The buffer built as faces come: each face is triangulated and its corners quantized once,
+// when it is added; buffer() lays the sections out. The session feeds the faces the macro
+// makes as it makes them, so the page's data is ready when the macro waits again.
+class FaceBufferBuilder {
+public:
+    // Positions are written relative to origin (the middle of the faces' extent, when known).
+    explicit FaceBufferBuilder(const point& origin);
+    // A face that has no triangles (no area) is left out.
+    void add(const Face& f);
+    // The faces added from here on are the ones made last.
+    void markLast();
+    size_t faces() const { return firsts_.size(); }
+    // The faces so far, then lines (polylines of two points or more).
+    std::string buffer(const std::vector<std::vector<point>>& lines = {}) const;
+
+    // Where the vertices, in order, break into blocks: at the most vertices a block, or where
+    // the next one would take the block's extent past kFaceBufferSpan on an axis.
+    class BlockSplit {
+    public:
+        bool startsNew(const point& p);  // the first vertex does
+
+    private:
+        size_t count_ = 0;
+        double lo_[3] = {0, 0, 0}, hi_[3] = {0, 0, 0};
+    };
+
+private:
+    double origin_[3];
+    BlockSplit split_;
+    std::vector<std::array<double, 3>> pending_;  // the open block's vertices, about the origin
+    std::string blocks_;                          // the closed blocks' records
+    std::vector<uint16_t> positions_;             // the closed blocks' positions
+    std::vector<uint32_t> firsts_, listed_;
+    std::vector<uint8_t> flags_;
+    size_t vertices_ = 0, triangles_ = 0, drawnEdges_ = 0, lastFace_ = SIZE_MAX, lastTriangle_ = 0;
+    std::vector<std::array<int, 3>> tris_;
+    std::vector<int> room_;
+};
+
 // The faces from lastFirst on (counting every face the source gives) are the ones made
-// last; lines are polylines of two points or more. The source is read twice (the extent and
-// the counts, then the data) and the buffer written in place: nothing but the buffer is held.
+// last; lines are polylines of two points or more. The source is read twice: the extent (for
+// the origin), then the faces.
 std::string faceBuffer(const FaceSource& faces, size_t lastFirst = SIZE_MAX,
                        const std::vector<std::vector<point>>& lines = {});
 std::string faceBuffer(const std::vector<Face>& faces, size_t lastFirst = SIZE_MAX,

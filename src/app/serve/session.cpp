@@ -23,7 +23,7 @@ Session::Session(host::Host& h, MainFunction m, BrowserOperator::Serve serve, co
     : host(h),
       main(m),
       transcriptFile_(openTranscript(transcriptFile)),
-      transcript(transcriptFile_ ? Transcript(h, *transcriptFile_) : Transcript(h)),
+      transcript(transcriptFile_ ? Transcript(h, *transcriptFile_, TranscriptForm::Compact) : Transcript(h)),
       op(std::move(serve)) {
     host.addListener(this);
     platform::addPlatformListener(this);
@@ -102,34 +102,43 @@ void Session::drawSketch(const entity& e, int32_t mode) {
 // than its own colour or line type; the same drawing in its own ones takes it back.
 void Session::display(const host::DisplayEvent& ev) {
     if (ev.kind == host::DisplayEvent::RubberOrigin) rubberOrigin = ev.p1;
-    if (ev.kind != host::DisplayEvent::Draw && ev.kind != host::DisplayEvent::DrawDl) return;
-    entity stored;
-    if (!host.drawing().get(ev.ent.addr, stored)) {
-        drawSketch(ev.ent, ev.mode);
+    if ((ev.kind != host::DisplayEvent::Draw && ev.kind != host::DisplayEvent::DrawDl) || !ev.drawn) return;
+    const entity& drawn = *ev.drawn;
+    int32_t color = 0, ltype = 0;
+    if (!host.drawing().look(drawn.addr, color, ltype)) {
+        drawSketch(drawn, ev.mode);
         return;
     }
     if (ev.kind != host::DisplayEvent::Draw || ev.mode != 1) return;
     if (host.savedSettings()[pgsavevar::highlightDraw] == 0) return;
-    const AddressKey key{ev.ent.addr.page, ev.ent.addr.ofs};
-    if (ev.ent.color != stored.color || ev.ent.ltype != stored.ltype) highlighted.insert(key);
+    const AddressKey key{drawn.addr.page, drawn.addr.ofs};
+    if (drawn.color != color || drawn.ltype != ltype) highlighted.insert(key);
     else highlighted.erase(key);
 }
 
 void Session::entityAdded(const entity& e) {
-    // The first addition of a run: the faces so far, less this entity's own.
-    if (calls != lastAddCall_) {
-        lastAddCall_ = calls;
-        facesBeforeLastRun = countMadeFaces(host) - entityFaces(host, e).size();
-    }
+    sceneFaces.added(e, calls != lastAddCall_);
+    lastAddCall_ = calls;
     if (onAdded) onAdded();
 }
 
 Reply Session::transcriptReply(const std::string& name) {
     Reply r;
     if (transcriptFile_) {
-        if (!transcriptFile_->ok()) return Reply::error(500, "the transcript could not be written to its file");
+        // Written out as its lines beside the compact one, sent, and gone once sent.
+        const auto failed = [] { return Reply::error(500, "the transcript could not be written to its file"); };
+        if (!transcriptFile_->ok()) return failed();
         const size_t size = transcriptFile_->sync();
-        r = Reply::fromFile(transcriptFile_->tempPath(), size, false);
+        const std::string path = transcriptFile_->path() + "." + std::to_string(++downloads_);
+        std::string error;
+        size_t textSize = 0;
+        {
+            OutputFile text(path);
+            if (!expandTranscript(transcriptFile_->tempPath(), size, text, error)) return failed();
+            textSize = text.sync();
+            if (!text.commit(error)) return failed();
+        }
+        r = Reply::fromFile(path, textSize, true);
         if (!r.file) return r;
     } else {
         r.body = transcript.text();

@@ -18,6 +18,7 @@
 #include "app/formats/output_file.h"
 #include "app/serve/browser_operator.h"
 #include "app/serve/reply.h"
+#include "app/serve/scene_faces.h"
 #include "app/session/transcript.h"
 #include "host/host.h"
 #include "platform/operator.h"
@@ -74,9 +75,7 @@ public:
     // Drawn and not yet erased, in drawing order; sketchChanges counts what changed it.
     std::vector<SketchLine> sketch;
     uint64_t sketchChanges = 0;
-    // How many of the macro's faces came before the last run that added any (the faces made
-    // last are the rest); none yet: SIZE_MAX.
-    size_t facesBeforeLastRun = SIZE_MAX;
+    SceneFaces sceneFaces{host};         // the drawing in 3D for the page
     std::vector<uintptr_t> windows;      // modeless forms shown, by handle, in showing order
     // Documents the macro asked to open (the manual), first first: the page opens each in a
     // tab of its own and fetches the nth (from 1).
@@ -107,6 +106,7 @@ private:
     bool endWritten_ = false;
     std::map<uintptr_t, std::string> windowIds_;
     uint64_t lastAddCall_ = UINT64_MAX;
+    uint64_t downloads_ = 0;  // of the transcript, each written to a file of its own
 };
 
 }  // namespace app::serve

@@ -214,10 +214,10 @@ void SessionWorker::publish() {
             planCount_ = h.drawing().count();
             planHighlights_ = s.highlighted;
         }
-        if (h.added.size() != facesAdded_ || h.drawing().count() != facesCount_) {
-            faces = std::make_shared<const std::string>(sceneBuffer(s));
+        if (h.added.size() != facesAdded_ || h.drawing().revision() != facesRevision_) {
+            faces = std::make_shared<const std::string>(s.sceneFaces.buffer());
             facesAdded_ = h.added.size();
-            facesCount_ = h.drawing().count();
+            facesRevision_ = h.drawing().revision();
         }
     } catch (const std::exception&) {
         h.menu().error = "out of memory: the page shows the drawing as it was before";

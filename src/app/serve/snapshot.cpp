@@ -250,27 +250,4 @@ std::string planJson(Session& s) {
     return doc.dump(-1, ' ', false, OJson::error_handler_t::replace);
 }
 
-std::string sceneBuffer(Session& s) {
-    host::Host& h = s.host;
-    host::setCurrent(&h);
-    std::vector<Face> faces;
-    std::vector<std::vector<point>> lines;
-    entity e;
-    for (const lgl_addr& addr : h.drawing().addresses()) {
-        if (h.added.contains(addr) || !h.drawing().get(addr, e)) continue;
-        if (e.enttype == entLn3) lines.push_back({e.line3d.ln3pt1, e.line3d.ln3pt2});
-        else
-            for (Face& f : entityFaces(h, e)) faces.push_back(std::move(f));
-    }
-    // The drawing's own faces are few; the macro's are read from the store as they are written.
-    const size_t own = faces.size();
-    const FaceSource made = madeFaceSource(h);
-    const FaceSource all = [&](const FaceVisitor& visit) {
-        for (const Face& f : faces) visit(f);
-        made(visit);
-    };
-    const size_t lastFirst = s.facesBeforeLastRun == SIZE_MAX ? SIZE_MAX : own + s.facesBeforeLastRun;
-    return faceBuffer(all, lastFirst, lines);
-}
-
 }  // namespace app::serve

@@ -33,8 +33,5 @@ nlohmann::ordered_json stateJson(Session& s, const SnapshotInfo& info, const Pic
 //  path and its offset), "bounds":[x0,y0,x1,y1] or null}; what the macro added is in the
 //  face buffer instead.
 std::string planJson(Session& s);
-// The drawing in 3D as a face buffer: its own 3D polygons, slabs and 3D lines first, then
-// the faces the macro added, those of the last run that added any marked as made last.
-std::string sceneBuffer(Session& s);
 
 }  // namespace app::serve

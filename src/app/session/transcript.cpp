@@ -1,7 +1,11 @@
 // Transcript events.
 #include "app/session/transcript.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -65,6 +69,71 @@ size_t pointSlot(const point& p, size_t slots) {
 
 }  // namespace
 
+// The text of addition events, each point's text remembered for the corners that
+// neighbouring faces share. The text is what the JSON library would write for the same event.
+class AdditionText {
+public:
+    AdditionText() : points_(1024) {}
+    const std::string& line(const Transcript::Addition& a) {
+        std::string& s = line_;
+        s.assign(R"({"t":"add","addr":[)");
+        appendInt(s, a.addr.page);
+        s += ',';
+        appendInt(s, a.addr.ofs);
+        s += R"(],"kind":)";
+        appendInt(s, a.kind);
+        s += R"(,"points":[)";
+        edges_.clear();
+        for (size_t i = 0; i < a.points.size(); ++i) {
+            if (i > 0) s += ',';
+            appendPoint(s, a.points[i]);
+            if (a.edges[i] >= 0) edges_ += a.edges[i] ? "true," : "false,";
+        }
+        s += R"(],"edges":[)";
+        if (!edges_.empty()) s.append(edges_, 0, edges_.size() - 1);
+        s += "]}";
+        return s;
+    }
+
+private:
+    struct PointText {
+        point p{};
+        uint8_t size = 0;
+        char text[87];
+    };
+    void appendPoint(std::string& out, const point& p) {
+        PointText& slot = points_[pointSlot(p, points_.size())];
+        if (slot.size == 0 || std::memcmp(&slot.p, &p, sizeof p) != 0) {
+            std::string text = "[";
+            appendNumber(text, p.x);
+            text += ',';
+            appendNumber(text, p.y);
+            text += ',';
+            appendNumber(text, p.z);
+            text += ']';
+            slot.p = p;
+            slot.size = static_cast<uint8_t>(text.size());
+            std::memcpy(slot.text, text.data(), text.size());
+        }
+        out.append(slot.text, slot.size);
+    }
+    std::string line_, edges_;
+    std::vector<PointText> points_;
+};
+
+namespace {
+
+// Compact records: 'L', uint32 length and a line's text; or 'A', int32 page, offset and kind,
+// uint32 n, n points of three doubles and n edge codes (int8).
+constexpr char kLineRecord = 'L', kAdditionRecord = 'A';
+
+template <typename T>
+void putRaw(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+}  // namespace
+
 OJson buttonNames(unsigned buttons) {
     OJson a = OJson::array();
     const std::pair<unsigned, const char*> names[] = {
@@ -87,12 +156,15 @@ OJson menuEvent(const host::Menu& menu, int32_t state) {
             {"error", menu.error}, {"labels", labels}};
 }
 
-Transcript::Transcript(host::Host& h) : host_(h), points_(1024) {
+Transcript::Transcript(host::Host& h) : host_(h), additionText_(std::make_unique<AdditionText>()) {
     host_.addListener(this);
     platform::addPlatformListener(this);
 }
 
-Transcript::Transcript(host::Host& h, OutputFile& out) : Transcript(h) { out_ = &out; }
+Transcript::Transcript(host::Host& h, OutputFile& out, TranscriptForm form) : Transcript(h) {
+    out_ = &out;
+    compact_ = form == TranscriptForm::Compact;
+}
 
 Transcript::~Transcript() {
     host_.removeListener(this);
@@ -102,30 +174,18 @@ Transcript::~Transcript() {
 void Transcript::emit(const OJson& event) { emitLine(event.dump(-1, ' ', false, OJson::error_handler_t::replace)); }
 
 void Transcript::emitLine(std::string_view line) {
-    if (out_) {
+    if (compact_) {
+        record_.assign(1, kLineRecord);
+        putRaw(record_, static_cast<uint32_t>(line.size()));
+        out_->write(record_);
+        out_->write(line);
+    } else if (out_) {
         out_->write(line);
         out_->put('\n');
     } else {
         text_ += line;
         text_ += '\n';
     }
-}
-
-void Transcript::appendPoint(std::string& out, const point& p) {
-    PointText& slot = points_[pointSlot(p, points_.size())];
-    if (slot.size == 0 || std::memcmp(&slot.p, &p, sizeof p) != 0) {
-        std::string text = "[";
-        appendNumber(text, p.x);
-        text += ',';
-        appendNumber(text, p.y);
-        text += ',';
-        appendNumber(text, p.z);
-        text += ']';
-        slot.p = p;
-        slot.size = static_cast<uint8_t>(text.size());
-        std::memcpy(slot.text, text.data(), text.size());
-    }
-    out.append(slot.text, slot.size);
 }
 
 void Transcript::menu(int32_t state) {
@@ -139,29 +199,24 @@ void Transcript::failure(int line, const std::string& message) {
     emit({{"t", "failure"}, {"line", line}, {"message", message}});
 }
 
-// Written directly rather than through a JSON object: one comes for every face a sweep makes.
-// The text is what the JSON library would write for the same event.
+// One comes for every face a sweep makes: written directly rather than through a JSON object.
 void Transcript::entityAdded(const entity& e) {
-    std::string& s = line_;
-    s.assign(R"({"t":"add","addr":[)");
-    appendInt(s, e.addr.page);
-    s += ',';
-    appendInt(s, e.addr.ofs);
-    s += R"(],"kind":)";
-    appendInt(s, e.enttype);
-    s += R"(,"points":[)";
-    edges_.clear();
-    bool first = true;
+    Addition& a = addition_;
+    a.addr = e.addr;
+    a.kind = e.enttype;
+    a.points.clear();
+    a.edges.clear();
     entityOutline(host_, e, [&](const point& p, int edge) {
-        if (!first) s += ',';
-        first = false;
-        appendPoint(s, p);
-        if (edge >= 0) edges_ += edge ? "true," : "false,";
+        a.points.push_back(p);
+        a.edges.push_back(static_cast<int8_t>(edge));
     });
-    s += R"(],"edges":[)";
-    if (!edges_.empty()) s.append(edges_, 0, edges_.size() - 1);
-    s += "]}";
-    emitLine(s);
+    if (!compact_) return emitLine(additionText_->line(a));
+    record_.assign(1, kAdditionRecord);
+    for (int32_t v : {a.addr.page, a.addr.ofs, a.kind}) putRaw(record_, v);
+    putRaw(record_, static_cast<uint32_t>(a.points.size()));
+    record_.append(reinterpret_cast<const char*>(a.points.data()), a.points.size() * sizeof(point));
+    record_.append(reinterpret_cast<const char*>(a.edges.data()), a.edges.size());
+    out_->write(record_);
 }
 
 void Transcript::groupClosed() { emit({{"t", "group"}}); }
@@ -203,6 +258,96 @@ const char* messageTypeName(platform::MsgType t) {
         case platform::MsgType::Confirmation: return "confirmation";
     }
     return "information";
+}
+
+namespace {
+
+// A file read through a buffer, a record at a time.
+class RecordReader {
+public:
+    RecordReader(int fd, size_t size) : fd_(fd), left_(size) {}
+    // The next n bytes, valid until the next call; null past the end or on a failure.
+    const char* take(size_t n) {
+        if (buffer_.size() - at_ < n) {
+            buffer_.erase(0, at_);
+            at_ = 0;
+            while (buffer_.size() < n && left_ > 0) {
+                const size_t old = buffer_.size(), want = std::min<size_t>(left_, std::max<size_t>(n - old, 1 << 20));
+                buffer_.resize(old + want);
+                const ssize_t got = ::read(fd_, buffer_.data() + old, want);
+                if (got < 0 && errno == EINTR) {
+                    buffer_.resize(old);
+                    continue;
+                }
+                if (got <= 0) {
+                    buffer_.resize(old);
+                    return nullptr;
+                }
+                buffer_.resize(old + static_cast<size_t>(got));
+                left_ -= static_cast<size_t>(got);
+            }
+            if (buffer_.size() < n) return nullptr;
+        }
+        const char* p = buffer_.data() + at_;
+        at_ += n;
+        return p;
+    }
+    bool done() const { return left_ == 0 && at_ == buffer_.size(); }
+
+private:
+    int fd_;
+    size_t left_, at_ = 0;
+    std::string buffer_;
+};
+
+template <typename T>
+T getRaw(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+bool expandTranscript(const std::string& path, size_t size, OutputFile& out, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return error = std::strerror(errno), false;
+    RecordReader in(fd, size);
+    AdditionText text;
+    Transcript::Addition a;
+    bool ok = true;
+    while (ok && !in.done()) {
+        const char* head = in.take(1);
+        if (head == nullptr) break;
+        if (*head == kLineRecord) {
+            const char* n = in.take(4);
+            const char* line = n ? in.take(getRaw<uint32_t>(n)) : nullptr;
+            if ((ok = line != nullptr)) out.write({line, getRaw<uint32_t>(n)});
+        } else if (*head == kAdditionRecord) {
+            const char* fields = in.take(16);
+            const uint32_t count = fields ? getRaw<uint32_t>(fields + 12) : 0;
+            if (fields) {
+                a.addr = {getRaw<int32_t>(fields), getRaw<int32_t>(fields + 4)};
+                a.kind = getRaw<int32_t>(fields + 8);
+            }
+            const char* pts = fields ? in.take(size_t{count} * sizeof(point)) : nullptr;
+            if (pts) {
+                a.points.resize(count);
+                std::memcpy(a.points.data(), pts, size_t{count} * sizeof(point));
+            }
+            const char* edges = pts ? in.take(count) : nullptr;
+            if ((ok = edges != nullptr)) {
+                a.edges.assign(reinterpret_cast<const int8_t*>(edges), reinterpret_cast<const int8_t*>(edges) + count);
+                out.write(text.line(a));
+            }
+        } else {
+            ok = false;
+        }
+        if (ok) out.put('\n');
+    }
+    ::close(fd);
+    if (!ok || !in.done()) return error = "the transcript's file is not whole", false;
+    return true;
 }
 
 }  // namespace app

@@ -2,9 +2,14 @@
 // menu after every call of Main, message boxes, file choosers, dialogs, beeps, entities
 // added, groups closed and the end. Keys keep the order of the format ("t" first).
 // Events are written as they happen when the transcript streams to a file.
+//
+// A transcript streamed in compact form keeps its additions as numbers (a third of the room,
+// and no text to make while the macro works) and its other events as their lines;
+// expandTranscript writes it out as the JSON lines when someone asks for them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +23,9 @@
 namespace app {
 
 class OutputFile;
+class AdditionText;
+
+enum class TranscriptForm { Text, Compact };
 
 class Transcript : public host::HostListener, public platform::PlatformListener {
 public:
@@ -25,7 +33,7 @@ public:
     // events in text().
     explicit Transcript(host::Host& h);
     // The same, each event written to out as it happens (text() stays empty).
-    Transcript(host::Host& h, OutputFile& out);
+    Transcript(host::Host& h, OutputFile& out, TranscriptForm form = TranscriptForm::Text);
     ~Transcript() override;
     Transcript(const Transcript&) = delete;
     Transcript& operator=(const Transcript&) = delete;
@@ -54,22 +62,30 @@ public:
     void shellOpen(const std::string& path) override;
     bool watchesDisplay() const override { return false; }
 
-private:
-    // A point's text as "[x,y,z]", remembered for the corners that neighbouring faces share.
-    struct PointText {
-        point p{};
-        uint8_t size = 0;
-        char text[87];
+    // An entity added, as its event says it: address, kind, the points that place it and the
+    // drawn flag of the edge from each (-1 for kinds without).
+    struct Addition {
+        lgl_addr addr{};
+        int32_t kind = 0;
+        std::vector<point> points;
+        std::vector<int8_t> edges;
     };
+
+private:
     void emit(const nlohmann::ordered_json& event);
     void emitLine(std::string_view line);
-    void appendPoint(std::string& out, const point& p);
     host::Host& host_;
     OutputFile* out_ = nullptr;
-    std::string text_, line_, edges_;
+    bool compact_ = false;
+    std::string text_, record_;
     std::optional<host::Menu> firstMenu_;
-    std::vector<PointText> points_;
+    Addition addition_;
+    std::unique_ptr<AdditionText> additionText_;
 };
+
+// The JSON lines of the first size bytes of a transcript streamed in compact form to path,
+// written to out; false with the reason in error.
+bool expandTranscript(const std::string& path, size_t size, OutputFile& out, std::string& error);
 
 // The menu as a transcript event (also what the terminal session shows).
 nlohmann::ordered_json menuEvent(const host::Menu& menu, int32_t state);

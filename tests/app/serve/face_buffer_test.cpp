@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/serve/face_buffer.h"
+#include "app/serve/scene_faces.h"
+#include "host/dcal.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ T at(const std::string& b, size_t offset) {
 // The buffer read back by its documented layout, with nothing of the writer's code.
 struct Decoded {
     uint32_t faces = 0, vertices = 0, triangles = 0, edges = 0, faceVertices = 0, lastFace = 0, lastTriangle = 0;
+    point origin{};
     std::vector<point> v;                          // in drawing units
     std::vector<uint32_t> firsts;                  // first vertex of each face
     std::vector<std::array<uint32_t, 3>> tris;     // faces in order
@@ -33,6 +36,7 @@ Decoded decode(const std::string& b) {
     d.faces = at<uint32_t>(b, 8), d.vertices = at<uint32_t>(b, 12), d.triangles = at<uint32_t>(b, 16);
     d.edges = at<uint32_t>(b, 20);
     const double o[3] = {at<double>(b, 24), at<double>(b, 32), at<double>(b, 40)};
+    d.origin = {o[0], o[1], o[2]};
     d.faceVertices = at<uint32_t>(b, 48), d.lastFace = at<uint32_t>(b, 52), d.lastTriangle = at<uint32_t>(b, 56);
     const uint32_t listed = at<uint32_t>(b, 60);
     const auto pad = [](size_t n) { return (n + 3) / 4 * 4; };
@@ -187,6 +191,110 @@ TEST(FaceBuffer, NoFaces) {
     ASSERT_EQ(b.size(), app::serve::kFaceBufferHeader);
     const Decoded d = decode(b);
     EXPECT_EQ(d.faces + d.vertices + d.triangles + d.edges, 0u);
+}
+
+// The session's buffer, fed the faces as the macro adds them, holds what one built afresh from
+// the drawing holds: after more faces, after a face changed or erased, and from one run to the
+// next (the faces made last).
+TEST(SceneFaces, FedBufferMatchesOneBuiltAfresh) {
+    struct Feed : host::HostListener {
+        app::serve::SceneFaces* faces = nullptr;
+        bool firstOfRun = false;
+        void entityAdded(const entity& e) override {
+            faces->added(e, firstOfRun);
+            firstOfRun = false;
+        }
+    };
+    host::Host h;
+    host::setCurrent(&h);
+    app::serve::SceneFaces fed(h);
+    Feed feed;
+    feed.faces = &fed;
+    h.addListener(&feed);
+    const auto polygon = [](double x, double z, int corners) {
+        entity e;
+        ent_init(e, entPly);
+        e.polygon.plynpnt = corners;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * M_PI * i / corners;
+            e.polygon.plypnt[i + 1] = {x + 5 * std::cos(a), 5 * std::sin(a), z + i};
+            e.polygon.plyisln[i + 1] = i % 2 == 0;
+        }
+        return e;
+    };
+    entity own = polygon(-50, 0, 5), line;
+    h.drawing().add(own);  // the drawing's own, not the macro's
+    ent_init(line, entLn3);
+    line.line3d.ln3pt1 = {0, 0, 0}, line.line3d.ln3pt2 = {0, 0, 30};
+    h.drawing().add(line);
+    // One fed since it was built keeps the origin of the drawing it was built from, where one
+    // built afresh is about the whole drawing: the origins tell whether the faces were fed.
+    const auto expectSame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        app::serve::SceneFaces afresh(h);
+        const Decoded a = decode(fed.buffer()), b = decode(afresh.buffer());
+        const bool sameOrigin = a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z;
+        EXPECT_EQ(sameOrigin, std::string(when).find("fed") == std::string::npos);
+        EXPECT_EQ(a.faces, b.faces);
+        EXPECT_EQ(a.vertices, b.vertices);
+        EXPECT_EQ(a.triangles, b.triangles);
+        EXPECT_EQ(a.edges, b.edges);
+        EXPECT_EQ(a.faceVertices, b.faceVertices);
+        EXPECT_EQ(a.firsts, b.firsts);
+        EXPECT_EQ(a.tris, b.tris);
+        EXPECT_EQ(a.edges_, b.edges_);
+        // Each is within 1/256 unit of the corner, about its own origin.
+        for (size_t i = 0; i < std::min(a.v.size(), b.v.size()); ++i) {
+            EXPECT_NEAR(a.v[i].x, b.v[i].x, 2.0 / 256);
+            EXPECT_NEAR(a.v[i].y, b.v[i].y, 2.0 / 256);
+            EXPECT_NEAR(a.v[i].z, b.v[i].z, 2.0 / 256);
+        }
+        return a;
+    };
+    Decoded d;
+    d = expectSame("the drawing alone");
+    EXPECT_EQ(d.faces, 1u);
+    EXPECT_EQ(d.lastFace, 1u) << "none made yet";
+    // A first run: faces from 3 to 40 corners, far along x (new blocks), and one without area.
+    std::vector<entity> made;
+    feed.firstOfRun = true;
+    for (int i = 0; i < 60; ++i) {
+        entity e = i == 7 ? polygon(0, 0, 2) : polygon(40.0 * i, i, 3 + i % 38);
+        ent_add(e);
+        made.push_back(e);
+    }
+    d = expectSame("a run fed");
+    EXPECT_EQ(d.faces, 60u);
+    EXPECT_EQ(d.lastFace, 1u) << "the run's faces follow the drawing's own";
+    // A second run: its faces are the ones made last.
+    feed.firstOfRun = true;
+    for (int i = 0; i < 5; ++i) {
+        entity e = polygon(-200, 10.0 * i, 4);
+        ent_add(e);
+    }
+    d = expectSame("a second run fed");
+    EXPECT_EQ(d.lastFace, 60u);
+    // A face the macro made is moved, another erased: the buffer shows the drawing as it is.
+    entity moved = made[3];
+    for (int i = 1; i <= moved.polygon.plynpnt; ++i) moved.polygon.plypnt[i].z += 100;
+    ASSERT_TRUE(ent_update(moved));
+    ASSERT_TRUE(ent_del(made[4]));
+    d = expectSame("after a change");
+    EXPECT_EQ(d.faces, 64u);
+    EXPECT_EQ(d.lastFace, 59u) << "built again, the second run's faces are still the ones made last";
+    EXPECT_NEAR(d.v[d.firsts[4]].z, 103, 1e-3) << "the moved face, at its new height";
+    // Faces added after that are fed again.
+    entity more = polygon(0, -40, 6);
+    ent_add(more);
+    d = expectSame("fed after the change");
+    EXPECT_EQ(d.faces, 65u);
+    EXPECT_EQ(d.lastFace, 59u);
+    // A face erased between two additions, with no buffer asked for in between.
+    ASSERT_TRUE(ent_del(made[5]));
+    ent_add(more);
+    EXPECT_EQ(expectSame("erased between additions").faces, 65u);
+    h.removeListener(&feed);
+    host::setCurrent(nullptr);
 }
 
 }  // namespace

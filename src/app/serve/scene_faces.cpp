@@ -1,0 +1,71 @@
+// The page's face buffer, fed as the macro adds faces.
+#include "app/serve/scene_faces.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace app::serve {
+
+void SceneFaces::added(const entity& e, bool firstOfRun) {
+    if (firstOfRun) lastRunFrom_ = h_.added.size() - 1;
+    // Only this addition since the buffer was last brought up to date: it goes on the end.
+    const bool fed = built_ && h_.drawing().revision() == revision_ + 1 && h_.added.size() == additions_ + 1;
+    if (!fed) {
+        built_.reset();
+        return;
+    }
+    revision_ = h_.drawing().revision();
+    additions_ = h_.added.size();
+    if (firstOfRun) built_->markLast();
+    if (reader_.read(e.addr, face_)) built_->add(face_);
+}
+
+bool SceneFaces::current() const {
+    return built_ && h_.drawing().revision() == revision_ && h_.added.size() == additions_;
+}
+
+std::string SceneFaces::buffer() {
+    if (!current()) rebuild();
+    return built_->buffer(lines_);
+}
+
+void SceneFaces::rebuild() {
+    host::setCurrent(&h_);
+    std::vector<Face> own;
+    lines_.clear();
+    entity e;
+    for (const lgl_addr& addr : h_.drawing().addresses()) {
+        if (h_.added.contains(addr) || !h_.drawing().get(addr, e)) continue;
+        if (e.enttype == entLn3) lines_.push_back({e.line3d.ln3pt1, e.line3d.ln3pt2});
+        else
+            for (Face& f : entityFaces(h_, e)) own.push_back(std::move(f));
+    }
+    // The origin in the middle of what there is now; faces added later are placed about it.
+    double lo[3], hi[3];
+    std::fill(lo, lo + 3, std::numeric_limits<double>::max());
+    std::fill(hi, hi + 3, -std::numeric_limits<double>::max());
+    const auto widen = [&](const std::vector<point>& pts) {
+        for (const point& p : pts) {
+            const double c[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+        }
+    };
+    for (const Face& f : own) widen(f.pts);
+    for (const auto& line : lines_) widen(line);
+    h_.added.eachAddress([&](const lgl_addr& addr) {
+        if (reader_.read(addr, face_)) widen(face_.pts);
+    });
+    point origin{0, 0, 0};
+    if (lo[0] <= hi[0]) origin = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    built_.emplace(origin);
+    for (const Face& f : own) built_->add(f);
+    size_t i = 0;
+    h_.added.eachAddress([&](const lgl_addr& addr) {
+        if (i++ == lastRunFrom_) built_->markLast();
+        if (reader_.read(addr, face_)) built_->add(face_);
+    });
+    revision_ = h_.drawing().revision();
+    additions_ = h_.added.size();
+}
+
+}  // namespace app::serve
