@@ -101,14 +101,14 @@ std::vector<PlanEntity> planEntities(host::Host& h, bool skipAdded) {
         if (!l.on) hiddenLayers.insert({l.addr.page, l.addr.ofs});
     host::setCurrent(&h);
     std::vector<PlanEntity> out;
-    for (const lgl_addr& addr : h.drawing().addresses()) {
-        if (skipAdded && h.added.contains(addr)) continue;
+    h.drawing().eachAddress([&](const lgl_addr& addr) {
+        if (skipAdded && h.added.contains(addr)) return;
         entity e;
-        if (!h.drawing().get(addr, e) || hiddenLayers.count({e.lyr.page, e.lyr.ofs})) continue;
+        if (!h.drawing().get(addr, e) || hiddenLayers.count({e.lyr.page, e.lyr.ofs})) return;
         PlanEntity p{addr, e.enttype, e.color, {}, {}};
         p.lines = planLines(e, &p.snaps);
         if (!p.lines.empty()) out.push_back(std::move(p));
-    }
+    });
     return out;
 }
 

@@ -84,6 +84,11 @@ public:
     bool update(const entity& ent);
     bool erase(const lgl_addr& addr);
     std::vector<lgl_addr> addresses() const;          // drawing order, live entities only
+    // The same addresses handed to f one at a time, without a list of them all.
+    template <class F>
+    void eachAddress(F&& f) const {
+        store_.eachLive(0, [&](size_t i) { f(slotAddress(i)); });
+    }
     size_t count() const;                             // live entities of the drawing
     // Counts the changes to entities (each addition, change, erasure and putting back), so a
     // reader can tell whether anything happened since it last looked.

@@ -369,7 +369,9 @@ TEST_F(PathModes, SectionWiderThanAHelixCurveWarns) {
         const auto polys = SweepWith(zp3DPath, PathRecord(entPln, helix, false, 0, 0));
         EXPECT_FALSE(polys.empty());
         EXPECT_EQ(!warnings.texts.empty(), c.warns) << (warnings.texts.empty() ? "" : warnings.texts[0]);
-        if (c.warns) EXPECT_NE(warnings.texts[0].find("the sweep overlaps itself"), std::string::npos);
+        if (c.warns) {
+            EXPECT_NE(warnings.texts[0].find("the sweep overlaps itself"), std::string::npos);
+        }
     }
 }
 

@@ -286,7 +286,7 @@ TEST_F(LoadSettingsTest, PathModeIsSavedToBothAndANewDrawingStartsWithIt) {
         fresh();
         LoadSettings();
         EXPECT_EQ(state->zPathMode, c.mode);
-        EXPECT_EQ(state->zFlags, c.mode == zpNone ? zAtBase : c.reopened);
+        EXPECT_EQ(state->zFlags, c.mode == zpNone ? uint8_t{zAtBase} : c.reopened);
     }
     // A drawing last used without a path mode (its Z treatment saved before there were path
     // modes) keeps its own Z treatment whatever the settings file says.

@@ -9,19 +9,14 @@
 namespace app::serve {
 namespace {
 
-template <typename T>
-void put(std::string& out, size_t& at, T v) {
-    std::memcpy(out.data() + at, &v, sizeof v);
-    at += sizeof v;
-}
-
 size_t padded(size_t bytes) { return (bytes + 3) / 4 * 4; }
 
 using Vertex = std::array<double, 3>;  // about the origin
 
 // A block's record (base, step, count) onto blocks and its vertices quantized against the
 // block's own extent onto positions.
-void closeBlock(const std::vector<Vertex>& block, std::string& blocks, std::vector<uint16_t>& positions) {
+template <class Positions>
+void closeBlock(const std::vector<Vertex>& block, std::string& blocks, Positions& positions) {
     if (block.empty()) return;
     double lo[3], hi[3];
     for (int k = 0; k < 3; ++k) lo[k] = hi[k] = block[0][k];
@@ -81,7 +76,7 @@ void FaceBufferBuilder::add(const Face& f) {
             for (int k : t) listed_.push_back(first + static_cast<uint32_t>(k));
     vertices_ += f.pts.size();
     triangles_ += tris_.size();
-    flags_.resize((vertices_ + 7) / 8);
+    while (flags_.size() < (vertices_ + 7) / 8) flags_.push_back(0);
     for (size_t k = 0; k < f.pts.size(); ++k)
         if (k < f.edges.size() && f.edges[k]) {
             flags_[(first + k) / 8] |= static_cast<uint8_t>(1u << ((first + k) % 8));
@@ -113,38 +108,33 @@ std::string FaceBufferBuilder::buffer(const std::vector<std::vector<point>>& lin
     }
     closeBlock(block, tailBlocks, tailPositions);
 
+    // The sections in order, each padded to a multiple of 4 bytes.
     const size_t faceCount = firsts_.size(), vertices = vertices_ + lineVertices;
-    const size_t blocksAt = kFaceBufferHeader, posAt = blocksAt + blocks_.size() + tailBlocks.size(),
-                 firstsAt = posAt + padded(6 * vertices), listedAt = firstsAt + 4 * faceCount,
-                 flagsAt = listedAt + 4 * listed_.size(), piecesAt = flagsAt + padded(flags_.size()),
-                 size = piecesAt + 8 * pieces;
-    std::string out(size, '\0');
-    size_t at = 0;
-    std::memcpy(out.data(), "QLVF", 4);
-    at = 4;
-    put(out, at, kFaceBufferVersion);
+    std::string out;
+    out.reserve(kFaceBufferHeader + blocks_.size() + tailBlocks.size() + padded(6 * vertices) + 4 * faceCount +
+                4 * listed_.size() + padded(flags_.size()) + 8 * pieces);
+    const auto add = [&out](auto v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto pad = [&out] { out.resize(padded(out.size()), '\0'); };
+    out.append("QLVF", 4);
+    add(kFaceBufferVersion);
     const size_t lastFace = lastFace_ == SIZE_MAX ? faceCount : lastFace_;
     const size_t lastTriangle = lastFace_ == SIZE_MAX ? triangles_ : lastTriangle_;
-    for (size_t n : {faceCount, vertices, triangles_, drawnEdges_ + pieces}) put(out, at, static_cast<uint32_t>(n));
-    for (double o : origin_) put(out, at, o);
-    for (size_t n : {vertices_, lastFace, lastTriangle, listed_.size() / 3}) put(out, at, static_cast<uint32_t>(n));
-    const auto copy = [&](size_t to, const auto& v) {
-        if (!v.empty()) std::memcpy(out.data() + to, v.data(), v.size() * sizeof v[0]);
-        return to + v.size() * sizeof v[0];
-    };
-    copy(copy(blocksAt, blocks_), tailBlocks);
-    copy(copy(posAt, positions_), tailPositions);
-    copy(firstsAt, firsts_);
-    copy(listedAt, listed_);
-    copy(flagsAt, flags_);
-    size_t eAt = piecesAt;
+    for (size_t n : {faceCount, vertices, triangles_, drawnEdges_ + pieces}) add(static_cast<uint32_t>(n));
+    for (double o : origin_) add(o);
+    for (size_t n : {vertices_, lastFace, lastTriangle, listed_.size() / 3}) add(static_cast<uint32_t>(n));
+    out += blocks_;
+    out += tailBlocks;
+    positions_.appendTo(out);
+    out.append(reinterpret_cast<const char*>(tailPositions.data()), tailPositions.size() * sizeof(uint16_t));
+    pad();
+    firsts_.appendTo(out);
+    listed_.appendTo(out);
+    flags_.appendTo(out);
+    pad();
     auto base = static_cast<uint32_t>(vertices_);
     for (const auto& line : lines) {
         if (line.size() < 2) continue;
-        for (uint32_t k = 0; k + 1 < line.size(); ++k) {
-            put(out, eAt, base + k);
-            put(out, eAt, base + k + 1);
-        }
+        for (uint32_t k = 0; k + 1 < line.size(); ++k) add(base + k), add(base + k + 1);
         base += static_cast<uint32_t>(line.size());
     }
     return out;

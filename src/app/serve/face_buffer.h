@@ -25,8 +25,10 @@
 //   line pieces: uint32 vertex indices, two a piece (edges less the flags set of them).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,30 @@ constexpr uint32_t kFaceBufferVersion = 3;
 constexpr size_t kFaceBufferBlock = 4096;   // the most vertices a block of positions
 constexpr double kFaceBufferSpan = 256.0;  // the most a block spans on an axis, drawing units
 constexpr size_t kFaceBufferHeader = 64;
+
+// Values appended in chunks that stay where they are: a vector the size of a sweep's
+// positions would copy them all, and touch fresh memory twice over, each time it grew.
+template <typename T>
+class ChunkedArray {
+public:
+    static constexpr size_t kChunk = (size_t{1} << 20) / sizeof(T);
+    void push_back(T v) {
+        if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+        chunks_.back()[size_++ % kChunk] = v;
+    }
+    T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The values' bytes onto out.
+    void appendTo(std::string& out) const {
+        for (size_t c = 0; c * kChunk < size_; ++c)
+            out.append(reinterpret_cast<const char*>(chunks_[c].get()), std::min(kChunk, size_ - c * kChunk) * sizeof(T));
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};
 
 // The buffer built as faces come: each face is triangulated and its corners quantized once,
 // when it is added; buffer() lays the sections out. The session feeds the faces the macro
@@ -70,9 +96,9 @@ private:
     BlockSplit split_;
     std::vector<std::array<double, 3>> pending_;  // the open block's vertices, about the origin
     std::string blocks_;                          // the closed blocks' records
-    std::vector<uint16_t> positions_;             // the closed blocks' positions
-    std::vector<uint32_t> firsts_, listed_;
-    std::vector<uint8_t> flags_;
+    ChunkedArray<uint16_t> positions_;            // the closed blocks' positions
+    ChunkedArray<uint32_t> firsts_, listed_;
+    ChunkedArray<uint8_t> flags_;
     size_t vertices_ = 0, triangles_ = 0, drawnEdges_ = 0, lastFace_ = SIZE_MAX, lastTriangle_ = 0;
     std::vector<std::array<int, 3>> tris_;
     std::vector<int> room_;

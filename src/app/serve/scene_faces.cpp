@@ -34,12 +34,12 @@ void SceneFaces::rebuild() {
     std::vector<Face> own;
     lines_.clear();
     entity e;
-    for (const lgl_addr& addr : h_.drawing().addresses()) {
-        if (h_.added.contains(addr) || !h_.drawing().get(addr, e)) continue;
+    h_.drawing().eachAddress([&](const lgl_addr& addr) {
+        if (h_.added.contains(addr) || !h_.drawing().get(addr, e)) return;
         if (e.enttype == entLn3) lines_.push_back({e.line3d.ln3pt1, e.line3d.ln3pt2});
         else
             for (Face& f : entityFaces(h_, e)) own.push_back(std::move(f));
-    }
+    });
     // The origin in the middle of what there is now; faces added later are placed about it.
     double lo[3], hi[3];
     std::fill(lo, lo + 3, std::numeric_limits<double>::max());
