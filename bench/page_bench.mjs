@@ -3,7 +3,9 @@
 // bench/program_bench.py generates, the session driven through the API the page uses (the
 // same script `qelvane run` reads), Debian's Chromium showing it. Prints, beside `qelvane
 // run`'s session time and peak memory on the same script:
-//   - the time the server takes to answer each input, the sweep's above all;
+//   - the session: from sending the first input to the last answer (the bench's own driving
+//     between inputs included), and the answers alone (the time the inputs waited for the
+//     server), the sweep's above all;
 //   - the page's first draw of the result after that answer (the page marks when its plan
 //     and 3D views have drawn new faces: body[data-faces-drawn] and a performance mark),
 //     with how many bytes of face data it fetched;
@@ -190,6 +192,7 @@ async function pageSession(o, folder, browser) {
     }
     if (!sweep) throw new Error('the script made no faces');
     figures.session = (sessionEnd - sessionStart) / 1000;
+    figures.answers = figures.calls.reduce((t, c) => t + c.ms, 0) / 1000;
     figures.sweep = (sweep.t1 - sweep.t0) / 1000;
     figures.afterSweep = vmHWM(server.pid);
     figures.rssAfterSweep = vmRSS(server.pid);
@@ -261,7 +264,8 @@ async function main() {
     try {
       for (let i = 0; i < o.repeat; ++i) {
         const f = await pageSession(o, folder, browser);
-        console.log(`serve #${i + 1}: session ${f.session.toFixed(3)} s (sweep answered after ${f.sweep.toFixed(3)} s); `
+        console.log(`serve #${i + 1}: session ${f.session.toFixed(3)} s, of which the answers ${f.answers.toFixed(3)} s `
+          + `(the sweep's ${f.sweep.toFixed(3)} s); `
           + `first draw ${f.firstDraw.toFixed(3)} s after it; face data ${MB(f.faceBytes)} MB `
           + `(${f.scene.faces} faces, ${f.scene.triangles} triangles, ${f.scene.edges} edges); page JS heap ${f.heap ? MB(f.heap) : '?'} MB`);
         console.log(`  page: ${f.steps.join(', ')}`);

@@ -298,7 +298,10 @@ bool Drawing::layerOn(const lgl_addr& layer) const {
 
 void Drawing::setLayerOn(const lgl_addr& layer, bool on) {
     if (layer.page != addr_page::layer) return;
-    if (const auto it = layerAt_.find(layer.ofs); it != layerAt_.end()) layers_[it->second].on = on;
+    if (const auto it = layerAt_.find(layer.ofs); it != layerAt_.end() && layers_[it->second].on != on) {
+        layers_[it->second].on = on;
+        ++revision_;
+    }
 }
 
 void Drawing::setCurrentLayer(const lgl_addr& layer) {

@@ -90,8 +90,8 @@ public:
         store_.eachLive(0, [&](size_t i) { f(slotAddress(i)); });
     }
     size_t count() const;                             // live entities of the drawing
-    // Counts the changes to entities (each addition, change, erasure and putting back), so a
-    // reader can tell whether anything happened since it last looked.
+    // Counts the changes to entities (each addition, change, erasure and putting back) and to
+    // which layers show, so a reader can tell whether anything happened since it last looked.
     uint64_t revision() const { return revision_; }
     size_t memoryBytes() const;                       // heap held by the entity store
     // Entities kept for a symbol (owner > 0): readable with get, outside the drawing order.

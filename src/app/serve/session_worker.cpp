@@ -205,13 +205,11 @@ void SessionWorker::publish() {
     std::shared_ptr<const std::string> plan, faces;
     // A plan or face list too large to build leaves the last one shown and says so.
     try {
-        if (s.calls != planCalls_ || h.drawing().count() != planCount_ || s.highlighted != planHighlights_ ||
-            s.sketchChanges != planSketch_ || h.history.revision() != planRevision_) {
-            planRevision_ = h.history.revision();
+        if (h.drawing().revision() != planRevision_ || s.highlighted != planHighlights_ ||
+            s.sketchChanges != planSketch_) {
+            planRevision_ = h.drawing().revision();
             plan = std::make_shared<const std::string>(planJson(s));
             planSketch_ = s.sketchChanges;
-            planCalls_ = s.calls;
-            planCount_ = h.drawing().count();
             planHighlights_ = s.highlighted;
         }
         if (h.added.size() != facesAdded_ || h.drawing().revision() != facesRevision_) {

@@ -105,9 +105,9 @@ private:
     std::map<std::string, std::shared_ptr<const std::string>> pictures_, lastPictures_;
     SnapshotInfo info_;
     // What the last published plan and faces were built from.
-    uint64_t planCalls_ = ~uint64_t(0), publishes_ = 0;
-    uint64_t planRevision_ = 0;
-    size_t planCount_ = 0, facesAdded_ = ~size_t(0);
+    uint64_t publishes_ = 0;
+    uint64_t planRevision_ = ~uint64_t(0);
+    size_t facesAdded_ = ~size_t(0);
     uint64_t facesRevision_ = ~uint64_t(0);
     std::set<std::pair<int32_t, int32_t>> planHighlights_;
     uint64_t planSketch_ = 0;
