@@ -4,8 +4,9 @@
 // same script `qelvane run` reads), Debian's Chromium showing it. Prints, beside `qelvane
 // run`'s session time and peak memory on the same script:
 //   - the session: from sending the first input to the last answer (the bench's own driving
-//     between inputs included), and the answers alone (the time the inputs waited for the
-//     server), the sweep's above all;
+//     between inputs included), the answers alone (the time the inputs waited), the server's
+//     own time over them (its Server-Timing header), the sweep's above all, and the browser's
+//     round trip for a state the server answers at once;
 //   - the page's first draw of the result after that answer (the page marks when its plan
 //     and 3D views have drawn new faces: body[data-faces-drawn] and a performance mark),
 //     with how many bytes of face data it fetched;
@@ -93,6 +94,7 @@ const MB = (b) => (b / 1e6).toFixed(1);
 // `qelvane run` on the same script: wall, peak and the session's own time (--timing); its
 // report and /usr/bin/time's come on stderr.
 function runQelvane(o, folder, extra) {
+  execFileSync('sync');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-bench-home-'));
   try {
     const cmd = ['/usr/bin/time', '-f', '@@ %e %M', o.qelvane, 'run', 'drawing.json', '--script', 'session.script',
@@ -107,9 +109,15 @@ function runQelvane(o, folder, extra) {
   }
 }
 
+// Each session starts with the system's dirty pages written out (the last session's files
+// would otherwise be written to disk during this one) and ends killed: a clean stop saves the
+// unsaved sweep as a recovery file (868 MB), which is not what is measured and would weigh on
+// the next session. Its temporary folder goes with its home.
 async function startServe(o, folder) {
+  execFileSync('sync');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-bench-home-'));
-  const child = spawn(o.qelvane, ['serve', join(folder, 'drawing.json'), '--home', home], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(o.qelvane, ['serve', join(folder, 'drawing.json'), '--home', home],
+    { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: home } });
   let out = '', err = '';
   child.stderr.on('data', (d) => { err += d; });
   const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
@@ -124,7 +132,7 @@ async function startServe(o, folder) {
   return {
     url, pid: child.pid,
     async stop() {
-      child.kill('SIGTERM');
+      child.kill('SIGKILL');
       const status = await exited;
       rmSync(home, { recursive: true, force: true });
       return status;
@@ -145,7 +153,9 @@ async function call(page, path, body) {
     const bytes = await r.arrayBuffer();
     const t1 = performance.now();
     const text = r.headers.get('Content-Type')?.startsWith('application/json') ? new TextDecoder().decode(bytes) : null;
-    return { status: r.status, t0, t1, size: bytes.byteLength, json: text ? JSON.parse(text) : null };
+    const server = /dur=([0-9.]+)/.exec(r.headers.get('Server-Timing') || '');
+    return { status: r.status, t0, t1, size: bytes.byteLength, json: text ? JSON.parse(text) : null,
+      serverMs: server ? Number(server[1]) : null };
   }, [path, body || null]);
 }
 
@@ -169,6 +179,13 @@ async function pageSession(o, folder, browser) {
     await page.goto(server.url);
     await page.waitForFunction(() => document.body.dataset.ready === '1', null, { timeout: 120000 });
     figures.idleRSS = vmRSS(server.pid);
+    // The browser's own round trip: a state the server answers at once, asked ten times.
+    const trips = [];
+    for (let i = 0; i < 10; ++i) {
+      const r = await call(page, 'api/state');
+      trips.push(r.t1 - r.t0);
+    }
+    figures.roundTrip = trips.sort((a, b) => a - b)[5] / 1000;
     const steps = scriptSteps(readFileSync(join(folder, 'session.script'), 'utf8'));
     let state = (await call(page, 'api/state')).json, sweep = null, sessionStart = null, sessionEnd = null;
     for (const step of steps) {
@@ -178,11 +195,11 @@ async function pageSession(o, folder, browser) {
       let answer = await call(page, 'api/input', step.body);
       if (answer.status !== 200) throw new Error(`${step.line}: ${answer.status} ${JSON.stringify(answer.json)}`);
       sessionStart ??= answer.t0;
-      figures.calls.push({ line: step.line, ms: answer.t1 - answer.t0 });
+      figures.calls.push({ line: step.line, ms: answer.t1 - answer.t0, serverMs: answer.serverMs });
       // The confirm dialog, when the macro's settings show it: its OK starts the sweep.
       if (answer.json.modal?.kind === 'dialog') {
         answer = await call(page, 'api/control', { action: 'enter' });
-        figures.calls.push({ line: 'confirm OK', ms: answer.t1 - answer.t0 });
+        figures.calls.push({ line: 'confirm OK', ms: answer.t1 - answer.t0, serverMs: answer.serverMs });
       }
       state = answer.json;
       sessionEnd = answer.t1;
@@ -193,6 +210,7 @@ async function pageSession(o, folder, browser) {
     if (!sweep) throw new Error('the script made no faces');
     figures.session = (sessionEnd - sessionStart) / 1000;
     figures.answers = figures.calls.reduce((t, c) => t + c.ms, 0) / 1000;
+    figures.serverTime = figures.calls.reduce((t, c) => t + (c.serverMs ?? NaN), 0) / 1000;
     figures.sweep = (sweep.t1 - sweep.t0) / 1000;
     figures.afterSweep = vmHWM(server.pid);
     figures.rssAfterSweep = vmRSS(server.pid);
@@ -230,7 +248,7 @@ async function pageSession(o, folder, browser) {
   } finally {
     await context.close();
     const status = await server.stop();
-    if (status.code !== 0) console.error(`qelvane serve ended with ${JSON.stringify(status)}`);
+    if (status.signal !== 'SIGKILL') console.error(`qelvane serve ended before it was stopped: ${JSON.stringify(status)}`);
   }
   return figures;
 }
@@ -268,6 +286,8 @@ async function main() {
           + `(the sweep's ${f.sweep.toFixed(3)} s); `
           + `first draw ${f.firstDraw.toFixed(3)} s after it; face data ${MB(f.faceBytes)} MB `
           + `(${f.scene.faces} faces, ${f.scene.triangles} triangles, ${f.scene.edges} edges); page JS heap ${f.heap ? MB(f.heap) : '?'} MB`);
+        console.log(`  server's own time over the ${f.calls.length} answers (Server-Timing): ${f.serverTime.toFixed(3)} s; `
+          + `the browser's round trip for a state answered at once: ${(f.roundTrip * 1000).toFixed(1)} ms (median of 10)`);
         console.log(`  page: ${f.steps.join(', ')}`);
         console.log(`  server: ${MB(f.idleRSS)} MB idle, peak ${MB(f.afterSweep)} MB after the sweep (RSS ${MB(f.rssAfterSweep)} MB), `
           + `${MB(f.afterDraw)} MB once drawn, ${MB(f.end)} MB after the downloads`);

@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +39,19 @@ void send(httplib::Response& res, const Reply& r) {
         res.set_header("Content-Disposition", "attachment; filename=\"" + r.fileName + "\"");
     if (r.file) return sendFileBody(res, r);
     res.set_content(r.body, r.contentType.c_str());
+}
+
+// A command's answer with the time the server took over it, as Server-Timing (the browser's
+// tools show it beside the request's whole time; the page bench reads it).
+template <class Command>
+void sendTimed(httplib::Response& res, Command&& command) {
+    const auto start = std::chrono::steady_clock::now();
+    const Reply r = command();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char timing[48];
+    std::snprintf(timing, sizeof timing, "session;dur=%.1f", ms);
+    res.set_header("Server-Timing", timing);
+    send(res, r);
 }
 
 void refuse(httplib::Response& res, int status, const std::string& message) {
@@ -151,28 +166,28 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
         send(res, getDocument(worker, *n));
     });
     server.Post("/api/input", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postInput(worker, req.body));
+        sendTimed(res, [&] { return postInput(worker, req.body); });
     });
     server.Post("/api/control", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postControl(worker, req.body));
+        sendTimed(res, [&] { return postControl(worker, req.body); });
     });
     server.Post("/api/message", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postMessage(worker, req.body));
+        sendTimed(res, [&] { return postMessage(worker, req.body); });
     });
     server.Post("/api/file", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postFile(worker, req.body));
+        sendTimed(res, [&] { return postFile(worker, req.body); });
     });
     server.Post("/api/restart", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postRestart(worker, req.body));
+        sendTimed(res, [&] { return postRestart(worker, req.body); });
     });
     server.Post("/api/undo", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postUndo(worker, req.body));
+        sendTimed(res, [&] { return postUndo(worker, req.body); });
     });
     server.Post("/api/redo", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postRedo(worker, req.body));
+        sendTimed(res, [&] { return postRedo(worker, req.body); });
     });
     server.Post("/api/save", [&worker](const httplib::Request& req, httplib::Response& res) {
-        send(res, postSave(worker, req.body));
+        sendTimed(res, [&] { return postSave(worker, req.body); });
     });
     server.Get(R"(/api/.*)", [](const httplib::Request& req, httplib::Response& res) {
         refuse(res, 404, "no API call " + req.path);

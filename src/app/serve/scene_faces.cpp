@@ -6,18 +6,37 @@
 
 namespace app::serve {
 
+SceneFaces::~SceneFaces() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
 void SceneFaces::added(const entity& e, bool firstOfRun) {
     if (firstOfRun) lastRunFrom_ = h_.added.size() - 1;
     // Only this addition since the buffer was last brought up to date: it goes on the end.
     const bool fed = built_ && h_.drawing().revision() == revision_ + 1 && h_.added.size() == additions_ + 1;
     if (!fed) {
-        built_.reset();
+        if (built_) {
+            settle();
+            built_.reset();
+            gathered_.clear();
+        }
         return;
     }
     revision_ = h_.drawing().revision();
     additions_ = h_.added.size();
-    if (firstOfRun) built_->markLast();
-    if (reader_.read(e.addr, face_)) built_->add(face_);
+    if (firstOfRun) gathered_.sizes.push_back(kMarkLast);
+    if (reader_.read(e.addr, face_)) {
+        gathered_.pts.insert(gathered_.pts.end(), face_.pts.begin(), face_.pts.end());
+        gathered_.edges.insert(gathered_.edges.end(), face_.edges.begin(), face_.edges.end());
+        gathered_.sizes.push_back(static_cast<int32_t>(face_.pts.size()));
+    }
+    if (gathered_.sizes.size() >= kBatchFaces) hand();
 }
 
 bool SceneFaces::current() const {
@@ -25,8 +44,57 @@ bool SceneFaces::current() const {
 }
 
 std::string SceneFaces::buffer() {
-    if (!current()) rebuild();
+    if (current()) {
+        hand();
+        settle();
+    } else {
+        settle();
+        gathered_.clear();
+        rebuild();
+    }
     return built_->buffer(lines_);
+}
+
+void SceneFaces::hand() {
+    if (gathered_.sizes.empty()) return;
+    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return !busy_; });
+        std::swap(gathered_, handed_);
+        busy_ = true;
+    }
+    wake_.notify_one();
+    gathered_.clear();
+}
+
+void SceneFaces::settle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return !busy_; });
+}
+
+void SceneFaces::work() {
+    Face f;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return closing_ || busy_; });
+        if (!busy_) return;
+        lock.unlock();
+        size_t at = 0;
+        for (int32_t n : handed_.sizes) {
+            if (n == kMarkLast) {
+                built_->markLast();
+                continue;
+            }
+            f.pts.assign(handed_.pts.begin() + static_cast<std::ptrdiff_t>(at), handed_.pts.begin() + static_cast<std::ptrdiff_t>(at + n));
+            f.edges.assign(handed_.edges.begin() + static_cast<std::ptrdiff_t>(at), handed_.edges.begin() + static_cast<std::ptrdiff_t>(at + n));
+            built_->add(f);
+            at += static_cast<size_t>(n);
+        }
+        lock.lock();
+        busy_ = false;
+        idle_.notify_all();
+    }
 }
 
 void SceneFaces::rebuild() {
