@@ -232,7 +232,7 @@ test('a state asked for after a version comes once the session moves on', async 
 test('an accepted input changes the session; one from a state it has left is refused', async () => {
   const send = (body) => post('/api/input', JSON.stringify(body));
   const first = JSON.parse((await call('/api/state')).body);
-  const r = await send({ key: 'F1', version: first.version });
+  const r = await send({ key: 'F2', version: first.version });  // groups instead of entities
   assert.equal(r.status, 200, r.body);
   const s = JSON.parse(r.body);
   assert.equal(s.busy, false);
@@ -242,8 +242,11 @@ test('an accepted input changes the session; one from a state it has left is ref
   assert.equal(stale.status, 409, stale.body);
   assert.match(JSON.parse(stale.body).error, /changed/);
   assert.deepEqual(JSON.parse((await call('/api/state')).body), s, 'the stale input changed nothing');
+  // Made on the state the session has, it is taken.
+  const back = JSON.parse((await send({ key: 'F1', version: s.version })).body);
+  assert.ok(back.version > s.version);
   // A refused input publishes the same state again under the same version.
-  const miss = JSON.parse((await send({ point: [300, -300], version: s.version })).body);
+  const miss = JSON.parse((await send({ point: [300, -300], version: back.version })).body);
   assert.match(miss.menu.error, /No suitable entity found/);
   const refused = await send({ text: 'not a point', version: miss.version });
   assert.equal(refused.status, 400);

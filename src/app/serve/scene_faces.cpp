@@ -40,18 +40,13 @@ void SceneFaces::added(const entity& e, bool firstOfRun) {
 }
 
 bool SceneFaces::current() const {
-    return built_ && h_.drawing().revision() == revision_ && h_.added.size() == additions_;
+    return built_ && !lost_ && h_.drawing().revision() == revision_ && h_.added.size() == additions_;
 }
 
 std::string SceneFaces::buffer() {
-    if (current()) {
-        hand();
-        settle();
-    } else {
-        settle();
-        gathered_.clear();
-        rebuild();
-    }
+    hand();
+    settle();
+    if (!current()) rebuild();
     return built_->buffer(lines_);
 }
 
@@ -80,24 +75,33 @@ void SceneFaces::work() {
         wake_.wait(lock, [&] { return closing_ || busy_; });
         if (!busy_) return;
         lock.unlock();
-        size_t at = 0;
-        for (int32_t n : handed_.sizes) {
-            if (n == kMarkLast) {
-                built_->markLast();
-                continue;
+        bool lost = false;
+        try {
+            size_t at = 0;
+            for (int32_t n : handed_.sizes) {
+                if (n == kMarkLast) {
+                    built_->markLast();
+                    continue;
+                }
+                const auto from = static_cast<std::ptrdiff_t>(at), to = static_cast<std::ptrdiff_t>(at + size_t(n));
+                f.pts.assign(handed_.pts.begin() + from, handed_.pts.begin() + to);
+                f.edges.assign(handed_.edges.begin() + from, handed_.edges.begin() + to);
+                built_->add(f);
+                at += static_cast<size_t>(n);
             }
-            f.pts.assign(handed_.pts.begin() + static_cast<std::ptrdiff_t>(at), handed_.pts.begin() + static_cast<std::ptrdiff_t>(at + n));
-            f.edges.assign(handed_.edges.begin() + static_cast<std::ptrdiff_t>(at), handed_.edges.begin() + static_cast<std::ptrdiff_t>(at + n));
-            built_->add(f);
-            at += static_cast<size_t>(n);
+        } catch (const std::exception&) {
+            lost = true;  // out of memory: built again from the drawing when next asked for
         }
         lock.lock();
+        lost_ = lost_ || lost;
         busy_ = false;
         idle_.notify_all();
     }
 }
 
 void SceneFaces::rebuild() {
+    gathered_.clear();
+    built_.reset();
     host::setCurrent(&h_);
     std::vector<Face> own;
     lines_.clear();
@@ -134,6 +138,7 @@ void SceneFaces::rebuild() {
     });
     revision_ = h_.drawing().revision();
     additions_ = h_.added.size();
+    lost_ = false;
 }
 
 }  // namespace app::serve

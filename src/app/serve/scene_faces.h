@@ -62,8 +62,11 @@ private:
     MadeFaceReader reader_;
     Face face_;
 
-    Batch gathered_, handed_;  // handed_ and built_ belong to the thread while busy_
+    // gathered_ holds faces only while built_ does; handed_ and built_ belong to the thread
+    // while busy_.
+    Batch gathered_, handed_;
     bool busy_ = false, closing_ = false;
+    bool lost_ = false;  // the thread could not add a batch (out of memory)
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::thread thread_;
