@@ -100,20 +100,21 @@ export class View3D {
       this.edges.position.set(...origin);
       this.group.add(this.edges);
     }
-    this.grid = this.makeGrid(buffer, origin);
+    this.grid = this.makeGrid();
     this.group.add(this.grid);
     this.fit();
   }
 
-  // A grid at Z 0 under the result: a round size in drawing units, 20 squares a side.
-  makeGrid(buffer, origin) {
-    const { radius } = this.extent();
+  // A grid at Z 0 under the middle of the result: a round size in drawing units, 20 squares a
+  // side.
+  makeGrid() {
+    const { centre, radius } = this.extent();
     const want = Math.max(radius * 2.5, 1);
     const decade = 10 ** Math.floor(Math.log10(want));
     const size = [1, 2, 5, 10].map((m) => m * decade).find((s) => s >= want);
     const grid = new THREE.GridHelper(size, 20, 0x9aa3ad, 0xd0d5db);
     grid.rotation.x = Math.PI / 2;
-    grid.position.set(origin[0], origin[1], 0);
+    grid.position.set(centre.x, centre.y, 0);
     grid.geometry.computeBoundingSphere();
     return grid;
   }
