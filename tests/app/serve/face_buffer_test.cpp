@@ -293,6 +293,15 @@ TEST(SceneFaces, FedBufferMatchesOneBuiltAfresh) {
     ASSERT_TRUE(ent_del(made[5]));
     ent_add(more);
     EXPECT_EQ(expectSame("erased between additions").faces, 65u);
+    // A run of more faces than a batch holds: handed to the thread several times.
+    feed.firstOfRun = true;
+    for (int i = 0; i < 10000; ++i) {
+        entity e = polygon(0.5 * i, 2, 3);
+        ent_add(e);
+    }
+    d = expectSame("a long run fed");
+    EXPECT_EQ(d.faces, 10065u);
+    EXPECT_EQ(d.lastFace, 65u);
     h.removeListener(&feed);
     host::setCurrent(nullptr);
 }
