@@ -33,9 +33,11 @@ export async function startServer(drawing, { args = [], env = {} } = {}) {
   assert.ok(PROGRAM, 'QELVANE_PROGRAM must name the qelvane program');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-web-home-'));
   const folder = mkdtempSync(join(tmpdir(), 'qelvane-web-drawing-'));
-  const copy = join(folder, basename(drawing));
-  copyFileSync(drawing, copy);
-  const child = spawn(PROGRAM, ['serve', copy, '--home', home, ...args], {
+  // Without a drawing the session starts on an empty one, in the folder as its current one.
+  const copy = drawing ? join(folder, basename(drawing)) : null;
+  if (copy) copyFileSync(drawing, copy);
+  const child = spawn(PROGRAM, ['serve', ...(copy ? [copy] : []), '--home', home, ...args], {
+    cwd: folder,
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS || 'detect_leaks=1', ...env },
   });

@@ -1,10 +1,11 @@
 // Undo, redo and save in the browser by keyboard and mouse: a sweep taken back and done
 // again with Ctrl+Z / Ctrl+Y / Ctrl+Shift+Z, the toolbar's buttons and the entry line's
 // words; the drawing saved on the server with Ctrl+S and the Save button and read back from
-// its file, and saved as a new name typed at the command line; a tab closed with unsaved
-// changes asks first; a server stopped with unsaved changes keeps them in a recovery file.
+// its file, and saved as a new name typed at the command line; a drawing from no file saved
+// under the name Save asks for; a tab closed with unsaved changes asks first; a server stopped
+// with unsaved changes keeps them in a recovery file.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -170,5 +171,42 @@ test('`save NAME` typed at the command line writes a new file, the drawing\'s fr
     assert.deepEqual(p.problems, []);
   } finally {
     await closeSession(other);
+  }
+});
+
+test('a drawing from no file is saved under the name Save asks for, the drawing\'s file from then on', async () => {
+  const untitled = await openSession(null, 'undo-untitled');
+  try {
+    const p = untitled.page;
+    const { folder } = untitled.server;
+    assert.equal((await state(p)).drawing.file, null);
+    assert.match(await p.title(), /^Untitled/);
+    // Asked for a name and cancelled: nothing is written.
+    p.once('dialog', (d) => d.dismiss());
+    await p.locator('#save').click();
+    await settled(p);
+    assert.deepEqual(readdirSync(folder), []);
+    // Given one: written in the server's folder, and the drawing's file from then on.
+    const asked = new Promise((resolve) => p.once('dialog', async (d) => {
+      resolve(d.message());
+      await d.accept('plan.json');
+    }));
+    await p.locator('#save').click();
+    assert.match(await asked, /Save the drawing as/);
+    await p.waitForFunction(() => window.qelvane.state().drawing.file === 'plan.json');
+    assert.ok(existsSync(join(folder, 'plan.json')));
+    assert.equal(JSON.parse(readFileSync(join(folder, 'plan.json'), 'utf8')).format, 'qelvane-drawing');
+    assert.match(await p.title(), /^plan\.json/);
+    assert.match(await p.locator('#notice').textContent(), /Saved plan\.json/);
+    await untitled.shot(p, 'saved-untitled');
+    // Saved again with Ctrl+S: no question now.
+    let askedAgain = false;
+    p.once('dialog', async (d) => { askedAgain = true; await d.dismiss(); });
+    await key(p, 'Control+s');
+    await settled(p);
+    assert.equal(askedAgain, false);
+    assert.deepEqual(p.problems, []);
+  } finally {
+    await closeSession(untitled);
   }
 });
