@@ -11,22 +11,28 @@ import { apiGet, clickDrawing, closeSession, key, openSession, settled, state } 
 
 let session, page, shot, dir;
 
-before(async () => {
-  dir = mkdtempSync(join(tmpdir(), 'qelvane-web-3d-'));
-  const drawing = join(dir, 'earlier.json');
-  writeFileSync(drawing, JSON.stringify({
+// A drawing file of these entities in the test's folder; gives its path.
+function drawingOf(name, entities) {
+  const path = join(dir, name);
+  writeFileSync(path, JSON.stringify({
     format: 'qelvane-drawing', version: 1,
     settings: { unitStyle: 5, angleStyle: 1, zBase: 0, zHeight: 96 },
     layers: ['Default'],
-    entities: [
-      { kind: 'polyline', color: 3, plnclose: true, plbase: 0, plnhite: 0,
-        vertices: [{ pnt: [-200, 0, 0] }, { pnt: [-136, 0, 0] }, { pnt: [-136, 64, 0] }, { pnt: [-200, 64, 0] }] },
-      { kind: 'line', color: 1, linpt1: [0, 0, 0], linpt2: [960, 0, 0] },
-      // From an earlier session: a wall standing at y 600 and a 3D line up from its corner.
-      { kind: 'polygon', color: 2, plypnt: [[0, 600, 0], [500, 600, 0], [500, 600, 300], [0, 600, 300]] },
-      { kind: 'line3d', color: 4, ln3pt1: [500, 600, 300], ln3pt2: [500, 600, 700] },
-    ],
+    entities,
   }));
+  return path;
+}
+
+before(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'qelvane-web-3d-'));
+  const drawing = drawingOf('earlier.json', [
+    { kind: 'polyline', color: 3, plnclose: true, plbase: 0, plnhite: 0,
+      vertices: [{ pnt: [-200, 0, 0] }, { pnt: [-136, 0, 0] }, { pnt: [-136, 64, 0] }, { pnt: [-200, 64, 0] }] },
+    { kind: 'line', color: 1, linpt1: [0, 0, 0], linpt2: [960, 0, 0] },
+    // From an earlier session: a wall standing at y 600 and a 3D line up from its corner.
+    { kind: 'polygon', color: 2, plypnt: [[0, 600, 0], [500, 600, 0], [500, 600, 300], [0, 600, 300]] },
+    { kind: 'line3d', color: 4, ln3pt1: [500, 600, 300], ln3pt2: [500, 600, 700] },
+  ]);
   session = await openSession(drawing, 'view3d');
   ({ page, shot } = session);
 });
@@ -128,18 +134,12 @@ test('a second sweep: only its faces are the ones made last', async () => {
 });
 
 test('a slab of the drawing is in the 3D view, seen from above where it lies', async () => {
-  const drawing = join(dir, 'slab.json');
   // A floor slab 400 square, 20 thick, at Z 200, and the line to stand the view on.
-  writeFileSync(drawing, JSON.stringify({
-    format: 'qelvane-drawing', version: 1,
-    settings: { unitStyle: 5, angleStyle: 1, zBase: 0, zHeight: 96 },
-    layers: ['Default'],
-    entities: [
-      { kind: 'line', color: 1, linpt1: [0, 0, 0], linpt2: [960, 0, 0] },
-      { kind: 'slab', color: 2, slbthick: [100, 100, 220],  // the top of its first corner
-        slbpnt: [[100, 100, 200], [500, 100, 200], [500, 500, 200], [100, 500, 200]] },
-    ],
-  }));
+  const drawing = drawingOf('slab.json', [
+    { kind: 'line', color: 1, linpt1: [0, 0, 0], linpt2: [960, 0, 0] },
+    { kind: 'slab', color: 2, slbthick: [100, 100, 220],  // the top of its first corner
+      slbpnt: [[100, 100, 200], [500, 100, 200], [500, 500, 200], [100, 500, 200]] },
+  ]);
   const other = await openSession(drawing, 'view3d-slab');
   try {
     const p = other.page;

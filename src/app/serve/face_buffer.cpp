@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace app::serve {
 namespace {
@@ -141,22 +140,11 @@ std::string FaceBufferBuilder::buffer(const std::vector<std::vector<point>>& lin
 }
 
 std::string faceBuffer(const FaceSource& faces, size_t lastFirst, const std::vector<std::vector<point>>& lines) {
-    double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                    std::numeric_limits<double>::max()};
-    double hi[3] = {-lo[0], -lo[1], -lo[2]};
-    const auto widen = [&](const point& p) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
-    };
-    faces([&](const Face& f) {
-        for (const point& p : f.pts) widen(p);
-    });
+    ExtentMiddle extent;
+    faces([&](const Face& f) { extent.add(f.pts); });
     for (const auto& line : lines)
-        if (line.size() >= 2)
-            for (const point& p : line) widen(p);
-    point origin{0, 0, 0};
-    if (lo[0] <= hi[0]) origin = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    FaceBufferBuilder built(origin);
+        if (line.size() >= 2) extent.add(line);
+    FaceBufferBuilder built(extent.middle());
     size_t seen = 0;
     faces([&](const Face& f) {
         if (seen++ == lastFirst) built.markLast();

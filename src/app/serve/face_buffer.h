@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,27 @@ public:
 private:
     std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
+};
+
+// The middle of the points given: the origin a buffer's positions are written about.
+class ExtentMiddle {
+public:
+    void add(const point& p) {
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) lo_[k] = std::min(lo_[k], c[k]), hi_[k] = std::max(hi_[k], c[k]);
+    }
+    void add(const std::vector<point>& pts) {
+        for (const point& p : pts) add(p);
+    }
+    // 0, 0, 0 when no point was given.
+    point middle() const {
+        if (lo_[0] > hi_[0]) return {0, 0, 0};
+        return {(lo_[0] + hi_[0]) / 2, (lo_[1] + hi_[1]) / 2, (lo_[2] + hi_[2]) / 2};
+    }
+
+private:
+    static constexpr double kBig = std::numeric_limits<double>::max();
+    double lo_[3] = {kBig, kBig, kBig}, hi_[3] = {-kBig, -kBig, -kBig};
 };
 
 // The buffer built as faces come: each face is triangulated and its corners quantized once,

@@ -1,8 +1,7 @@
 // The page's face buffer, fed as the macro adds faces.
 #include "app/serve/scene_faces.h"
 
-#include <algorithm>
-#include <limits>
+#include <cstddef>
 
 namespace app::serve {
 
@@ -113,23 +112,13 @@ void SceneFaces::rebuild() {
             for (Face& f : entityFaces(h_, e)) own.push_back(std::move(f));
     });
     // The origin in the middle of what there is now; faces added later are placed about it.
-    double lo[3], hi[3];
-    std::fill(lo, lo + 3, std::numeric_limits<double>::max());
-    std::fill(hi, hi + 3, -std::numeric_limits<double>::max());
-    const auto widen = [&](const std::vector<point>& pts) {
-        for (const point& p : pts) {
-            const double c[3] = {p.x, p.y, p.z};
-            for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
-        }
-    };
-    for (const Face& f : own) widen(f.pts);
-    for (const auto& line : lines_) widen(line);
+    ExtentMiddle extent;
+    for (const Face& f : own) extent.add(f.pts);
+    for (const auto& line : lines_) extent.add(line);
     h_.added.eachAddress([&](const lgl_addr& addr) {
-        if (reader_.read(addr, face_)) widen(face_.pts);
+        if (reader_.read(addr, face_)) extent.add(face_.pts);
     });
-    point origin{0, 0, 0};
-    if (lo[0] <= hi[0]) origin = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    built_.emplace(origin);
+    built_.emplace(extent.middle());
     for (const Face& f : own) built_->add(f);
     size_t i = 0;
     h_.added.eachAddress([&](const lgl_addr& addr) {
