@@ -27,11 +27,13 @@ public:
     bool empty() const { return size_ == 0; }
     lgl_addr address(size_t i) const;
     bool contains(const lgl_addr& addr) const;
-    // Calls f(address) for every addition in order, without reading the drawing.
+    // Calls f(address) for every addition in order from the one at from, without reading
+    // the drawing.
     template <class F>
-    void eachAddress(F&& f) const {
+    void eachAddress(F&& f, size_t from = 0) const {
         for (const Run& r : runs_)
-            for (size_t k = 0; k < r.count; ++k) f(lgl_addr{r.page, static_cast<int32_t>(r.first + int64_t(k))});
+            for (size_t k = from > r.before ? from - r.before : 0; k < r.count; ++k)
+                f(lgl_addr{r.page, static_cast<int32_t>(r.first + int64_t(k))});
     }
 
     // The entity as the drawing holds it now (updates show). One erased since is given as

@@ -143,7 +143,13 @@ void installRoutes(httplib::Server& server, SessionWorker& worker, const ServerC
         sendShared(res, worker.plan(), "application/json");
     });
     server.Get("/api/faces", [&worker](const httplib::Request&, httplib::Response& res) {
-        sendShared(res, worker.faces(), "application/octet-stream");
+        std::shared_ptr<const std::string> faces;
+        try {
+            faces = worker.faces();
+        } catch (const std::exception&) {
+            return refuse(res, 503, "the faces could not be laid out for the page (out of memory); the session goes on");
+        }
+        sendShared(res, faces, "application/octet-stream");
     });
     server.Get("/api/picture", [&worker](const httplib::Request& req, httplib::Response& res) {
         const auto key = oneValue(req, "key");

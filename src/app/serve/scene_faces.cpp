@@ -1,7 +1,7 @@
-// The page's face buffer, fed as the macro adds faces.
+// The page's face buffer, brought up to date when the macro waits.
 #include "app/serve/scene_faces.h"
 
-#include <cstddef>
+#include <exception>
 
 namespace app::serve {
 
@@ -15,91 +15,71 @@ SceneFaces::~SceneFaces() {
     thread_.join();
 }
 
-void SceneFaces::added(const entity& e, bool firstOfRun) {
-    if (firstOfRun) lastRunFrom_ = h_.added.size() - 1;
-    // Only this addition since the buffer was last brought up to date: it goes on the end.
-    const bool fed = built_ && h_.drawing().revision() == revision_ + 1 && h_.added.size() == additions_ + 1;
-    if (!fed) {
-        if (built_) {
-            settle();
-            built_.reset();
-            gathered_.clear();
-        }
-        return;
-    }
-    revision_ = h_.drawing().revision();
-    additions_ = h_.added.size();
-    if (firstOfRun) gathered_.sizes.push_back(kMarkLast);
-    if (reader_.read(e.addr, face_)) {
-        gathered_.pts.insert(gathered_.pts.end(), face_.pts.begin(), face_.pts.end());
-        gathered_.edges.insert(gathered_.edges.end(), face_.edges.begin(), face_.edges.end());
-        gathered_.sizes.push_back(static_cast<int32_t>(face_.pts.size()));
-    }
-    if (gathered_.sizes.size() >= kBatchFaces) hand();
+void SceneFaces::added(bool firstOfRun) {
+    const uint64_t revision = h_.drawing().revision();
+    const size_t additions = h_.added.size();
+    if (firstOfRun) lastRunFrom_ = additions - 1;
+    fed_ = fed_ && revision == seenRevision_ + 1 && additions == seenAdditions_ + 1;
+    seenRevision_ = revision;
+    seenAdditions_ = additions;
 }
 
-bool SceneFaces::current() const {
-    return built_ && !lost_ && h_.drawing().revision() == revision_ && h_.added.size() == additions_;
-}
-
-std::string SceneFaces::buffer() {
-    hand();
-    settle();
-    if (!current()) rebuild();
-    return built_->buffer(lines_);
-}
-
-void SceneFaces::hand() {
-    if (gathered_.sizes.empty()) return;
+std::shared_future<SceneFaces::LaidOut> SceneFaces::buffer() {
+    quiet();
+    Job job;
+    // Only the macro's additions since: the thread reads them. Otherwise the buffer is built
+    // again here from the whole drawing, and the thread only lays it out.
+    const bool current = fed_ && !lost_ && h_.drawing().revision() == seenRevision_ && h_.added.size() == seenAdditions_;
+    if (!current) rebuild();
+    job.from = builtAdditions_;
+    job.lastFrom = lastRunFrom_;
+    builtAdditions_ = h_.added.size();
+    std::shared_future<LaidOut> laidOut = job.layout.get_future().share();
     if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
     {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return !busy_; });
-        std::swap(gathered_, handed_);
+        std::lock_guard lock(mutex_);
+        job_ = std::move(job);
         busy_ = true;
     }
     wake_.notify_one();
-    gathered_.clear();
+    return laidOut;
 }
 
-void SceneFaces::settle() {
+void SceneFaces::quiet() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !busy_; });
 }
 
 void SceneFaces::work() {
-    Face f;
+    MadeFaceReader reader(h_);
+    Face face;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return closing_ || busy_; });
         if (!busy_) return;
         lock.unlock();
-        bool lost = false;
+        Job& job = *job_;
         try {
-            size_t at = 0;
-            for (int32_t n : handed_.sizes) {
-                if (n == kMarkLast) {
-                    built_->markLast();
-                    continue;
-                }
-                const auto from = static_cast<std::ptrdiff_t>(at), to = static_cast<std::ptrdiff_t>(at + size_t(n));
-                f.pts.assign(handed_.pts.begin() + from, handed_.pts.begin() + to);
-                f.edges.assign(handed_.edges.begin() + from, handed_.edges.begin() + to);
-                built_->add(f);
-                at += static_cast<size_t>(n);
-            }
+            size_t i = job.from;
+            h_.added.eachAddress(
+                [&](const lgl_addr& addr) {
+                    if (i++ == job.lastFrom) built_->markLast();
+                    if (reader.read(addr, face)) built_->add(face);
+                },
+                job.from);
+            job.layout.set_value(LaidOut{built_->faces(), std::make_shared<const std::string>(built_->buffer(lines_))});
         } catch (const std::exception&) {
-            lost = true;  // out of memory: built again from the drawing when next asked for
+            lost_ = true;  // out of memory: built again from the drawing when next asked for
+            job.layout.set_exception(std::current_exception());
         }
         lock.lock();
-        lost_ = lost_ || lost;
+        job_.reset();
         busy_ = false;
         idle_.notify_all();
     }
 }
 
 void SceneFaces::rebuild() {
-    gathered_.clear();
     built_.reset();
     host::setCurrent(&h_);
     std::vector<Face> own;
@@ -115,18 +95,18 @@ void SceneFaces::rebuild() {
     ExtentMiddle extent;
     for (const Face& f : own) extent.add(f.pts);
     for (const auto& line : lines_) extent.add(line);
+    MadeFaceReader reader(h_);
+    Face face;
     h_.added.eachAddress([&](const lgl_addr& addr) {
-        if (reader_.read(addr, face_)) extent.add(face_.pts);
+        if (reader.read(addr, face)) extent.add(face.pts);
     });
     built_.emplace(extent.middle());
     for (const Face& f : own) built_->add(f);
-    size_t i = 0;
-    h_.added.eachAddress([&](const lgl_addr& addr) {
-        if (i++ == lastRunFrom_) built_->markLast();
-        if (reader_.read(addr, face_)) built_->add(face_);
-    });
-    revision_ = h_.drawing().revision();
-    additions_ = h_.added.size();
+    // The macro's faces are the thread's to add, from the first.
+    builtAdditions_ = 0;
+    fed_ = true;
+    seenRevision_ = h_.drawing().revision();
+    seenAdditions_ = h_.added.size();
     lost_ = false;
 }
 

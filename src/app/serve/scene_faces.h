@@ -1,15 +1,17 @@
-// The drawing in 3D as the page's face buffer, kept as the macro works: each face the macro
-// adds goes into the buffer as it is added, so when the macro waits for the page again the
-// buffer is only laid out, not read back from the drawing. The session thread reads the faces
-// from the drawing in batches; a thread of the buffer's own triangulates and quantizes each
-// batch while the macro goes on. Any other change to the drawing
-// (an entity changed or erased, an undo) has it built again from the whole drawing when next
-// asked for.
+// The drawing in 3D as the page's face buffer, kept from one wait of the macro to the next:
+// when the macro waits for the page, the faces it added since it last waited are read from the
+// drawing and added to the buffer by a thread of the buffer's own, which then lays the buffer
+// out, while the session answers the page. The session thread does nothing for each face; it
+// leaves the drawing to that thread until the thread is done with it (quiet()), before the
+// session acts again. Any other change to the drawing (an entity changed or erased, an undo)
+// has the buffer built again from the whole drawing when next asked for.
 #pragma once
 
 #include <cstddef>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,49 +26,52 @@ namespace app::serve {
 
 class SceneFaces {
 public:
-    explicit SceneFaces(host::Host& h) : h_(h), reader_(h) {}
+    explicit SceneFaces(host::Host& h) : h_(h) {}
     ~SceneFaces();
     SceneFaces(const SceneFaces&) = delete;
     SceneFaces& operator=(const SceneFaces&) = delete;
 
-    // The macro has just added e, the host's last addition; firstOfRun: the first a run of the
-    // macro adds, where the faces made last begin.
-    void added(const entity& e, bool firstOfRun);
+    // The macro has just added its latest entity; firstOfRun: the first a run of the macro
+    // adds, where the faces made last begin.
+    void added(bool firstOfRun);
+
+    // The laid-out buffer and how many faces it holds.
+    struct LaidOut {
+        size_t faces = 0;
+        std::shared_ptr<const std::string> bytes;
+    };
     // The drawing's own 3D polygons, slabs and 3D lines first, then the faces the macro added,
-    // those of the last run that added any marked as made last.
-    std::string buffer();
+    // those of the last run that added any marked as made last; laid out by the thread. A
+    // failure (running out of memory) comes as the future's exception.
+    std::shared_future<LaidOut> buffer();
+    // Waits until the thread no longer reads the drawing: before anything changes it.
+    void quiet();
 
 private:
-    // Faces in a row: corners and drawn edges one after another, and the corners of each face
-    // (kMarkLast: the faces made last start there).
-    struct Batch {
-        std::vector<point> pts;
-        std::vector<uint8_t> edges;
-        std::vector<int32_t> sizes;
-        void clear() { pts.clear(), edges.clear(), sizes.clear(); }
+    // What the thread is handed: the additions from `from` on to read from the drawing (the
+    // one at `lastFrom`, if among them, starts the faces made last), then the layout.
+    struct Job {
+        size_t from = 0, lastFrom = SIZE_MAX;
+        std::promise<LaidOut> layout;
     };
-    static constexpr int32_t kMarkLast = -1;
-    static constexpr size_t kBatchFaces = 4096;
-    bool current() const;
     void rebuild();
-    void hand();    // the batch gathered to the thread
-    void settle();  // waits until the thread has added all it was handed
     void work();
 
     host::Host& h_;
     std::optional<FaceBufferBuilder> built_;
     std::vector<std::vector<point>> lines_;  // the drawing's own 3D lines
-    uint64_t revision_ = 0;                  // the drawing's, as built or last fed
-    size_t additions_ = 0;                   // the host's additions, as built or last fed
-    size_t lastRunFrom_ = SIZE_MAX;          // the first addition of the last run that added
-    MadeFaceReader reader_;
-    Face face_;
+    size_t builtAdditions_ = 0;              // the macro's additions the buffer holds
+    // Whether each change to the drawing since the buffer was built has been an addition
+    // of the macro's, and the drawing's revision and additions as last seen.
+    bool fed_ = false;
+    uint64_t seenRevision_ = 0;
+    size_t seenAdditions_ = 0;
+    size_t lastRunFrom_ = SIZE_MAX;  // the first addition of the last run that added
 
-    // gathered_ holds faces only while built_ does; handed_ and built_ belong to the thread
-    // while busy_.
-    Batch gathered_, handed_;
+    // job_ and everything above but h_ belong to the thread while busy_.
+    std::optional<Job> job_;
     bool busy_ = false, closing_ = false;
-    bool lost_ = false;  // the thread could not add a batch (out of memory)
+    bool lost_ = false;  // the thread could not add the faces (out of memory)
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::thread thread_;

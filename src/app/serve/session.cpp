@@ -116,8 +116,8 @@ void Session::display(const host::DisplayEvent& ev) {
     else highlighted.erase(key);
 }
 
-void Session::entityAdded(const entity& e) {
-    sceneFaces.added(e, calls != lastAddCall_);
+void Session::entityAdded(const entity&) {
+    sceneFaces.added(calls != lastAddCall_);
     lastAddCall_ = calls;
     if (onAdded) onAdded();
 }

@@ -23,12 +23,6 @@
 namespace app::serve {
 namespace {
 
-uint32_t faceCountOf(const std::string& buffer) {
-    uint32_t n = 0;
-    if (buffer.size() >= kFaceBufferHeader) std::memcpy(&n, buffer.data() + 8, sizeof n);
-    return n;
-}
-
 }  // namespace
 
 Reply Reply::error(int status, const std::string& message) {
@@ -68,7 +62,7 @@ bool SessionWorker::start(const SessionFiles& files, std::string& error, std::ve
     session_ = std::make_unique<Session>(host_, library_.main(),
                                          [this](const std::function<bool()>& done) { serveUntil(done); },
                                          files.transcript);
-    session_->onAdded = [this] { added_.fetch_add(1, std::memory_order_relaxed); };
+    session_->onAdded = [this] { added_.store(host_.added.size(), std::memory_order_relaxed); };
     session_->drawingFile = files.drawing;
     thread_ = std::thread([this] { run(); });
     return true;
@@ -135,15 +129,16 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
             std::unique_lock lock(mutex_);
             busy_ = false;
             wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_) {
-                busy_ = true;
-                return;
-            }
-            job = std::move(queue_.front());
-            queue_.pop_front();
             busy_ = true;
-            busySince_ = std::chrono::steady_clock::now();
+            if (!stopping_) {
+                job = std::move(queue_.front());
+                queue_.pop_front();
+                busySince_ = std::chrono::steady_clock::now();
+            }
         }
+        // The face buffer's thread may still be reading the drawing the session is to change.
+        session_->sceneFaces.quiet();
+        if (!job.command) return;  // stopping
         // Once the command commits, its answer waits for the next publication, which may
         // come from a modal its action opened (a serve loop inside this one).
         bool committed = false;
@@ -202,20 +197,25 @@ void SessionWorker::serveUntil(const std::function<bool()>& done) {
 void SessionWorker::publish() {
     Session& s = *session_;
     host::Host& h = s.host;
-    std::shared_ptr<const std::string> plan, faces;
+    std::shared_ptr<const std::string> plan;
+    std::optional<std::shared_future<SceneFaces::LaidOut>> faces;
+    const uint64_t revision = h.drawing().revision();
+    // The plan shows the drawing's own entities: what the macro adds leaves it as it was (each
+    // addition is one change of the drawing's).
+    const bool onlyAdded = h.added.size() >= planAdded_ && revision - planRevision_ == h.added.size() - planAdded_;
     // A plan or face list too large to build leaves the last one shown and says so.
     try {
-        if (h.drawing().revision() != planRevision_ || s.highlighted != planHighlights_ ||
-            s.sketchChanges != planSketch_) {
-            planRevision_ = h.drawing().revision();
+        if (!onlyAdded || s.highlighted != planHighlights_ || s.sketchChanges != planSketch_) {
             plan = std::make_shared<const std::string>(planJson(s));
             planSketch_ = s.sketchChanges;
             planHighlights_ = s.highlighted;
         }
-        if (h.added.size() != facesAdded_ || h.drawing().revision() != facesRevision_) {
-            faces = std::make_shared<const std::string>(s.sceneFaces.buffer());
+        planRevision_ = revision;
+        planAdded_ = h.added.size();
+        if (h.added.size() != facesAdded_ || revision != facesRevision_) {
+            faces = s.sceneFaces.buffer();
             facesAdded_ = h.added.size();
-            facesRevision_ = h.drawing().revision();
+            facesRevision_ = revision;
         }
     } catch (const std::exception&) {
         h.menu().error = "out of memory: the page shows the drawing as it was before";
@@ -226,17 +226,19 @@ void SessionWorker::publish() {
     // again, and a page that saw it is not behind.
     const uint64_t next = publishes_ + 1;
     if (plan) plan_ = std::move(plan), info_.planVersion = next;
-    if (faces) faces_ = std::move(faces), info_.facesVersion = next, info_.faces = faceCountOf(*faces_);
+    if (faces) faces_ = std::move(*faces), info_.facesVersion = next, info_.faces.reset();
     nlohmann::ordered_json state = stateJson(s, info_, pictures);
     state.erase("version");
+    state.erase("faces");
     std::string content = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (content != stateContent_) {
         publishes_ = next;
         stateContent_ = std::move(content);
         info_.version = publishes_;
-        state = stateJson(s, info_, pictures);
-        state_ = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        stateDoc_ = stateJson(s, info_, pictures);
+        state_ = stateDoc_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
+    countFaces();
     // The pictures of the last state stay too: a page that has that state's addresses may
     // still ask for them after the window has closed.
     std::map<std::string, std::shared_ptr<const std::string>> fresh;
@@ -273,8 +275,21 @@ Reply SessionWorker::submit(Command command, std::optional<uint64_t> seen) {
     return answer.get();
 }
 
-std::string SessionWorker::state() const {
+void SessionWorker::countFaces() {
+    using namespace std::chrono_literals;
+    if (info_.faces || !faces_.valid() || faces_.wait_for(0s) != std::future_status::ready) return;
+    try {
+        info_.faces = faces_.get().faces;
+    } catch (const std::exception&) {
+        return;  // not laid out: the count stays unknown
+    }
+    stateDoc_["faces"] = *info_.faces;
+    state_ = stateDoc_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string SessionWorker::state() {
     std::lock_guard lock(mutex_);
+    countFaces();
     if (!busy_ || stopping_) return state_;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - busySince_).count();
     return nlohmann::json{{"busy", true},
@@ -300,8 +315,12 @@ std::shared_ptr<const std::string> SessionWorker::plan() const {
 }
 
 std::shared_ptr<const std::string> SessionWorker::faces() const {
-    std::lock_guard lock(mutex_);
-    return faces_;
+    std::shared_future<SceneFaces::LaidOut> laidOut;
+    {
+        std::lock_guard lock(mutex_);
+        laidOut = faces_;
+    }
+    return laidOut.valid() ? laidOut.get().bytes : nullptr;
 }
 
 std::shared_ptr<const std::string> SessionWorker::picture(const std::string& key) const {

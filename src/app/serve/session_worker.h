@@ -20,8 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/session/macro_library.h"
 #include "app/serve/reply.h"
+#include "app/serve/scene_faces.h"
 #include "app/serve/snapshot.h"
 #include "host/host.h"
 
@@ -63,11 +66,13 @@ public:
     Reply submit(Command command, std::optional<uint64_t> seen = std::nullopt);
 
     // The session state as JSON text; while the macro is busy, {"busy":true,...} with progress.
-    std::string state() const;
+    std::string state();
     // The state once its version is past after, or as it is when timeout passes first or
     // too many wait already (each waiter holds a server worker).
     std::string stateAfter(uint64_t after, std::chrono::milliseconds timeout);
     std::shared_ptr<const std::string> plan() const;
+    // The face buffer last published, once it is laid out (the state that announces it may be
+    // answered first); throws what kept it from being laid out (out of memory).
     std::shared_ptr<const std::string> faces() const;
     // A picture control's PNG by its key (window handle "/" control name); null if none.
     std::shared_ptr<const std::string> picture(const std::string& key) const;
@@ -99,14 +104,20 @@ private:
     std::chrono::steady_clock::time_point busySince_ = std::chrono::steady_clock::now();
     std::atomic<size_t> added_{0};  // entities the macro has added, for the progress
 
+    // The face count comes once the buffer is laid out, and the state is not another for it.
+    void countFaces();
+
     std::string state_;
-    std::string stateContent_;  // the state without its version: what the version counts
-    std::shared_ptr<const std::string> plan_, faces_;
+    nlohmann::ordered_json stateDoc_;  // state_ before it was written out
+    std::string stateContent_;  // the state without its version and face count: what the version counts
+    std::shared_ptr<const std::string> plan_;
+    std::shared_future<SceneFaces::LaidOut> faces_;
     std::map<std::string, std::shared_ptr<const std::string>> pictures_, lastPictures_;
     SnapshotInfo info_;
     // What the last published plan and faces were built from.
     uint64_t publishes_ = 0;
     uint64_t planRevision_ = ~uint64_t(0);
+    size_t planAdded_ = 0;
     size_t facesAdded_ = ~size_t(0);
     uint64_t facesRevision_ = ~uint64_t(0);
     std::set<std::pair<int32_t, int32_t>> planHighlights_;

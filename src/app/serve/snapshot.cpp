@@ -195,7 +195,7 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
             {"modals", s.op.modals().size()},
             {"windows", windows},
             {"entities", h.added.size()},
-            {"faces", info.faces},
+            {"faces", info.faces ? OJson(*info.faces) : OJson(nullptr)},
             {"planVersion", info.planVersion},
             {"facesVersion", info.facesVersion},
             {"rubber",

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ struct SnapshotInfo {
     uint64_t version = 0;       // counts the publications
     uint64_t planVersion = 0;   // changes when the plan is rebuilt
     uint64_t facesVersion = 0;  // changes when the face buffer is rebuilt
-    uint32_t faces = 0;         // faces in the buffer
+    std::optional<size_t> faces;  // faces in the buffer, once it is laid out
 };
 
 // Picture PNGs by key; the key is what /api/picture is asked with.

@@ -193,15 +193,15 @@ TEST(FaceBuffer, NoFaces) {
     EXPECT_EQ(d.faces + d.vertices + d.triangles + d.edges, 0u);
 }
 
-// The session's buffer, fed the faces as the macro adds them, holds what one built afresh from
-// the drawing holds: after more faces, after a face changed or erased, and from one run to the
-// next (the faces made last).
+// The session's buffer, fed the faces the macro added each time it is asked for, holds what
+// one built afresh from the drawing holds: after more faces, after a face changed or erased,
+// and from one run to the next (the faces made last).
 TEST(SceneFaces, FedBufferMatchesOneBuiltAfresh) {
     struct Feed : host::HostListener {
         app::serve::SceneFaces* faces = nullptr;
         bool firstOfRun = false;
-        void entityAdded(const entity& e) override {
-            faces->added(e, firstOfRun);
+        void entityAdded(const entity&) override {
+            faces->added(firstOfRun);
             firstOfRun = false;
         }
     };
@@ -232,7 +232,10 @@ TEST(SceneFaces, FedBufferMatchesOneBuiltAfresh) {
     const auto expectSame = [&](const char* when) {
         SCOPED_TRACE(when);
         app::serve::SceneFaces afresh(h);
-        const Decoded a = decode(fed.buffer()), b = decode(afresh.buffer());
+        const app::serve::SceneFaces::LaidOut fedOut = fed.buffer().get(), afreshOut = afresh.buffer().get();
+        const Decoded a = decode(*fedOut.bytes), b = decode(*afreshOut.bytes);
+        EXPECT_EQ(fedOut.faces, a.faces);
+        EXPECT_EQ(afreshOut.faces, b.faces);
         const bool sameOrigin = a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.origin.z == b.origin.z;
         EXPECT_EQ(sameOrigin, std::string(when).find("fed") == std::string::npos);
         EXPECT_EQ(a.faces, b.faces);
@@ -293,7 +296,7 @@ TEST(SceneFaces, FedBufferMatchesOneBuiltAfresh) {
     ASSERT_TRUE(ent_del(made[5]));
     ent_add(more);
     EXPECT_EQ(expectSame("erased between additions").faces, 65u);
-    // A run of more faces than a batch holds: handed to the thread several times.
+    // A long run.
     feed.firstOfRun = true;
     for (int i = 0; i < 10000; ++i) {
         entity e = polygon(0.5 * i, 2, 3);

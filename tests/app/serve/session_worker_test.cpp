@@ -101,12 +101,16 @@ TEST(SessionWorker, AnInputThatOpensADialogIsAnsweredFromInsideIt) {
     const json done = answer(app::serve::postControl(s.worker, R"({"action":"enter"})"));
     EXPECT_EQ(done["modal"], nullptr);
     EXPECT_EQ(done["entities"], 6);
-    EXPECT_EQ(done["faces"], 6);
+    // The faces are laid out while the answer goes: the state counts them once they are.
     const auto faces = s.worker.faces();
     ASSERT_NE(faces, nullptr);
     uint32_t n = 0;
     std::memcpy(&n, faces->data() + 8, sizeof n);
     EXPECT_EQ(n, 6u);
+    const json after = json::parse(s.worker.state());
+    EXPECT_EQ(after["faces"], 6);
+    EXPECT_EQ(after["version"], done["version"]) << "the same state, its faces counted";
+    EXPECT_EQ(after["facesVersion"], done["facesVersion"]);
 }
 
 TEST(SessionWorker, StoppingClosesAnOpenDialog) {
