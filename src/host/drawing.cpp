@@ -91,6 +91,11 @@ bool Drawing::look(const lgl_addr& addr, int32_t& color, int32_t& ltype) const {
     return true;
 }
 
+bool Drawing::keptOutline(const lgl_addr& addr, StoredOutline& out) const {
+    const long i = slotIndex(addr);
+    return i >= 0 && static_cast<size_t>(i) < store_.size() && store_.outline(static_cast<size_t>(i), out);
+}
+
 bool Drawing::outline(const lgl_addr& addr, StoredOutline& out) const {
     const long i = find(addr);
     return i >= 0 && store_.outline(static_cast<size_t>(i), out);
@@ -101,11 +106,11 @@ bool Drawing::update(const entity& ent) {
     if (i < 0 || store_.kind(static_cast<size_t>(i)) != ent.enttype) return false;
     beforeChange(static_cast<size_t>(i));
     if (isLayer(ent.lyr)) {
-        store_.write(static_cast<size_t>(i), ent);
+        rewrite(static_cast<size_t>(i), ent);
     } else {
         entity e = ent;  // the entity keeps its layer
         e.lyr = store_.layer(static_cast<size_t>(i));
-        store_.write(static_cast<size_t>(i), e);
+        rewrite(static_cast<size_t>(i), e);
     }
     return true;
 }
@@ -157,7 +162,7 @@ void Drawing::restore(const EntityImage& im) {
     }
     revive(k);
     ++revision_;
-    store_.write(k, im.ent);
+    rewrite(k, im.ent);
     if (store_.group(k) != im.group) {
         if (store_.group(k) == openGroup_) --openGroupCount_;
         store_.setGroup(k, im.group);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -79,6 +80,8 @@ public:
     // A live polygon's or slab's outline as stored, without building the whole entity (as
     // get would); false for other kinds and for addresses get would refuse.
     bool outline(const lgl_addr& addr, StoredOutline& out) const;
+    // As outline, and an erased entity's as it was last stored.
+    bool keptOutline(const lgl_addr& addr, StoredOutline& out) const;
     // A live entity's colour and line type as stored; false where get would refuse.
     bool look(const lgl_addr& addr, int32_t& color, int32_t& ltype) const;
     bool update(const entity& ent);
@@ -108,6 +111,9 @@ public:
     void restore(const EntityImage& image);
     void revive(size_t slot);  // an erased entity back as it was stored, without its lists
     void watchChanges(ChangeWatcher* w) { watcher_ = w; }
+    // Told before an entity's stored fields are written over: a change, or the entity put
+    // back as it was (undo). Whatever else a change does is not told.
+    void watchRewrites(std::function<void(const lgl_addr&)> f) { rewrites_ = std::move(f); }
 
     // Polyline vertices (for kind 25 entities that are in the drawing).
     bool setVertices(const lgl_addr& polyline, const std::vector<StoredVertex>& vertices);
@@ -174,6 +180,11 @@ private:
         if (watcher_ != nullptr && store_.owner(slot) == 0) watcher_->beforeChange(slot);
     }
     ChangeWatcher* watcher_ = nullptr;
+    std::function<void(const lgl_addr&)> rewrites_;
+    void rewrite(size_t slot, const entity& ent) {
+        if (rewrites_) rewrites_(slotAddress(slot));
+        store_.write(slot, ent);
+    }
     lgl_addr nextOf(size_t index) const;
     std::map<int64_t, std::pair<int64_t, size_t>> vertexIndex_;  // vertex -> (polyline, index)
     EntityStore store_;

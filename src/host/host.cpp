@@ -20,6 +20,9 @@ std::string defaultHome() {
 }  // namespace
 
 Host::Host() {
+    drawing_.watchRewrites([this](const lgl_addr& addr) {
+        for (HostListener* l : listeners_) l->beforeRewrite(addr);
+    });
     uint8_t* g = pgsv_.data();
     recordSet<int32_t>(g, pgsv::circleDivs, 36);
     recordSet<int32_t>(g, pgsv::threeDDivs, 36);

@@ -67,6 +67,8 @@ struct DisplayRecord : DisplayEvent {
 struct HostListener {
     virtual ~HostListener() = default;
     virtual void entityAdded(const entity&) {}
+    // An entity's stored fields are about to be written over (a change, or undo putting it back).
+    virtual void beforeRewrite(const lgl_addr&) {}
     virtual void groupClosed() {}
     virtual void undone(const StepSummary&) {}
     virtual void redone(const StepSummary&) {}

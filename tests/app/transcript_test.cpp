@@ -117,6 +117,26 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
             e.line.linpt2 = {double(i), 0.5 * i, -1.0 / (i + 1)};
             ent_add(e);
         }
+        // Polygons written over after they were added (twice), erased, put back by an undo and
+        // done again: each is still written out as it was added.
+        h.history.record();
+        entity p, q;
+        ent_init(p, entPly);
+        p.polygon.plynpnt = 3;
+        for (int i = 1; i <= 3; ++i) p.polygon.plypnt[i] = {double(i), 1.0 / i, 0.1 * i}, p.polygon.plyisln[i] = i != 2;
+        q = p;
+        ent_add(p);
+        ent_add(q);
+        h.history.commit();
+        p.polygon.plypnt[1].z += 5;
+        ASSERT_TRUE(ent_update(p));
+        p.polygon.plypnt[2].x = -7;
+        p.polygon.plynpnt = 2;
+        ASSERT_TRUE(ent_update(p));
+        ASSERT_TRUE(ent_del(q));
+        h.history.commit();
+        ASSERT_TRUE(h.undo());
+        ASSERT_TRUE(h.redo());
         streamed.end(0);
         memory.end(0);
         compact.end(0);
@@ -126,9 +146,9 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
         kept = memory.text();
         const size_t size = compactFile.sync();
         app::OutputFile out(expanded.string()), cut((dir / "cut").string());
-        ASSERT_TRUE(app::expandTranscript(compactFile.tempPath(), size, out, error)) << error;
+        ASSERT_TRUE(app::expandTranscript(h.drawing(), compactFile.tempPath(), size, out, error)) << error;
         ASSERT_TRUE(out.commit(error)) << error;
-        EXPECT_FALSE(app::expandTranscript(compactFile.tempPath(), size - 1, cut, error)) << "a record cut short";
+        EXPECT_FALSE(app::expandTranscript(h.drawing(), compactFile.tempPath(), size - 1, cut, error)) << "a record cut short";
         EXPECT_EQ(error, "the transcript's file is not whole");
     }
     std::string fromCompact;
@@ -145,7 +165,7 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
         ++n;
         EXPECT_TRUE(OJson::accept(line)) << line;
     }
-    EXPECT_EQ(n, 1 + 7 + 20000 + 1u);
+    EXPECT_EQ(n, 1 + 7 + 20000 + 2 + 2 + 1u);
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left";

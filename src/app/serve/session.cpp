@@ -134,7 +134,7 @@ Reply Session::transcriptReply(const std::string& name) {
         size_t textSize = 0;
         {
             OutputFile text(path);
-            if (!expandTranscript(transcriptFile_->tempPath(), size, text, error)) return failed();
+            if (!expandTranscript(host.drawing(), transcriptFile_->tempPath(), size, text, error)) return failed();
             textSize = text.sync();
             if (!text.commit(error)) return failed();
         }

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/formats/entity_json.h"
 #include "app/session/key_names.h"
@@ -123,9 +125,12 @@ private:
 
 namespace {
 
-// Compact records: 'L', uint32 length and a line's text; or 'A', int32 page, offset and kind,
-// uint32 n, n points of three doubles and n edge codes (int8).
-constexpr char kLineRecord = 'L', kAdditionRecord = 'A';
+// Compact records: 'L', uint32 length and a line's text; 'A', an addition: int32 page,
+// offset and kind, uint32 n, n points of three doubles and n edge codes (int8); 'R', the
+// addition of a polygon as the drawing keeps it: int32 page and offset; 'P', laid out as 'A',
+// a polygon as it was before its stored fields were first written over (the fields its 'R'
+// stands for).
+constexpr char kLineRecord = 'L', kAdditionRecord = 'A', kReferenceRecord = 'R', kPatchRecord = 'P';
 
 template <typename T>
 void putRaw(std::string& out, const T& v) {
@@ -200,7 +205,15 @@ void Transcript::failure(int line, const std::string& message) {
 }
 
 // One comes for every face a sweep makes: written directly rather than through a JSON object.
+// In compact form a polygon is only referred to: its fields are read from the drawing, which
+// keeps them (erased or not), when the transcript is written out.
 void Transcript::entityAdded(const entity& e) {
+    if (compact_ && e.enttype == entPly) {
+        record_.assign(1, kReferenceRecord);
+        for (int32_t v : {e.addr.page, e.addr.ofs}) putRaw(record_, v);
+        out_->write(record_);
+        return;
+    }
     Addition& a = addition_;
     a.addr = e.addr;
     a.kind = e.enttype;
@@ -211,7 +224,23 @@ void Transcript::entityAdded(const entity& e) {
         a.edges.push_back(static_cast<int8_t>(edge));
     });
     if (!compact_) return emitLine(additionText_->line(a));
-    record_.assign(1, kAdditionRecord);
+    writeAddition(kAdditionRecord, a);
+}
+
+// A polygon referred to may be written over: what it was is kept first.
+void Transcript::beforeRewrite(const lgl_addr& addr) {
+    host::StoredOutline o;
+    if (!compact_ || !host_.drawing().keptOutline(addr, o) || o.kind != entPly) return;
+    Addition& a = addition_;
+    a.addr = addr;
+    a.kind = o.kind;
+    a.points.assign(o.pts, o.pts + o.count);
+    a.edges.assign(o.edges, o.edges + o.count);
+    writeAddition(kPatchRecord, a);
+}
+
+void Transcript::writeAddition(char tag, const Addition& a) {
+    record_.assign(1, tag);
     for (int32_t v : {a.addr.page, a.addr.ofs, a.kind}) putRaw(record_, v);
     putRaw(record_, static_cast<uint32_t>(a.points.size()));
     record_.append(reinterpret_cast<const char*>(a.points.data()), a.points.size() * sizeof(point));
@@ -307,47 +336,101 @@ T getRaw(const char* p) {
     return v;
 }
 
-}  // namespace
+int64_t addressKey(const lgl_addr& a) { return (int64_t(a.page) << 32) | uint32_t(a.ofs); }
 
-bool expandTranscript(const std::string& path, size_t size, OutputFile& out, std::string& error) {
+// One record of a compact transcript: its tag, and the line ('L'), the addition ('A', 'P') or
+// the address ('R') it holds; false when the file ends inside it or it is of no known kind.
+struct CompactRecord {
+    char tag = 0;
+    std::string_view line;
+    Transcript::Addition addition;
+};
+
+bool readRecord(RecordReader& in, CompactRecord& r) {
+    const char* head = in.take(1);
+    if (head == nullptr) return false;
+    r.tag = *head;
+    if (r.tag == kLineRecord) {
+        const char* n = in.take(4);
+        const char* line = n ? in.take(getRaw<uint32_t>(n)) : nullptr;
+        if (line) r.line = {line, getRaw<uint32_t>(n)};
+        return line != nullptr;
+    }
+    Transcript::Addition& a = r.addition;
+    if (r.tag == kReferenceRecord) {
+        const char* fields = in.take(8);
+        if (fields) a.addr = {getRaw<int32_t>(fields), getRaw<int32_t>(fields + 4)};
+        return fields != nullptr;
+    }
+    if (r.tag != kAdditionRecord && r.tag != kPatchRecord) return false;
+    const char* fields = in.take(16);
+    if (!fields) return false;
+    a.addr = {getRaw<int32_t>(fields), getRaw<int32_t>(fields + 4)};
+    a.kind = getRaw<int32_t>(fields + 8);
+    const uint32_t count = getRaw<uint32_t>(fields + 12);
+    const char* pts = in.take(size_t{count} * sizeof(point));
+    if (!pts) return false;
+    a.points.resize(count);
+    std::memcpy(a.points.data(), pts, size_t{count} * sizeof(point));
+    const char* edges = in.take(count);
+    if (!edges) return false;
+    a.edges.assign(reinterpret_cast<const int8_t*>(edges), reinterpret_cast<const int8_t*>(edges) + count);
+    return true;
+}
+
+// Calls f(record) for each record of the file; false when it is not whole.
+template <class F>
+bool eachRecord(const std::string& path, size_t size, std::string& error, F&& f) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return error = std::strerror(errno), false;
     RecordReader in(fd, size);
-    AdditionText text;
-    Transcript::Addition a;
+    CompactRecord r;
     bool ok = true;
-    while (ok && !in.done()) {
-        const char* head = in.take(1);
-        if (head == nullptr) break;
-        if (*head == kLineRecord) {
-            const char* n = in.take(4);
-            const char* line = n ? in.take(getRaw<uint32_t>(n)) : nullptr;
-            if ((ok = line != nullptr)) out.write({line, getRaw<uint32_t>(n)});
-        } else if (*head == kAdditionRecord) {
-            const char* fields = in.take(16);
-            const uint32_t count = fields ? getRaw<uint32_t>(fields + 12) : 0;
-            if (fields) {
-                a.addr = {getRaw<int32_t>(fields), getRaw<int32_t>(fields + 4)};
-                a.kind = getRaw<int32_t>(fields + 8);
-            }
-            const char* pts = fields ? in.take(size_t{count} * sizeof(point)) : nullptr;
-            if (pts) {
-                a.points.resize(count);
-                std::memcpy(a.points.data(), pts, size_t{count} * sizeof(point));
-            }
-            const char* edges = pts ? in.take(count) : nullptr;
-            if ((ok = edges != nullptr)) {
-                a.edges.assign(reinterpret_cast<const int8_t*>(edges), reinterpret_cast<const int8_t*>(edges) + count);
-                out.write(text.line(a));
-            }
-        } else {
-            ok = false;
-        }
-        if (ok) out.put('\n');
-    }
+    while (ok && !in.done()) ok = readRecord(in, r) && f(r);
     ::close(fd);
-    if (!ok || !in.done()) return error = "the transcript's file is not whole", false;
+    if (!ok || !in.done()) return error.empty() ? (error = "the transcript's file is not whole", false) : false;
     return true;
+}
+
+}  // namespace
+
+bool expandTranscript(const host::Drawing& drawing, const std::string& path, size_t size, OutputFile& out,
+                      std::string& error) {
+    error.clear();
+    // The polygons written over since they were referred to, as they were.
+    std::unordered_map<int64_t, Transcript::Addition> before;
+    if (!eachRecord(path, size, error, [&](const CompactRecord& r) {
+            if (r.tag == kPatchRecord) before.try_emplace(addressKey(r.addition.addr), r.addition);
+            return true;
+        }))
+        return false;
+    AdditionText text;
+    Transcript::Addition kept;
+    return eachRecord(path, size, error, [&](const CompactRecord& r) {
+        if (r.tag == kPatchRecord) return true;
+        if (r.tag == kLineRecord) {
+            out.write(r.line);
+        } else if (r.tag == kAdditionRecord) {
+            out.write(text.line(r.addition));
+        } else {
+            const auto it = before.find(addressKey(r.addition.addr));
+            host::StoredOutline o;
+            if (it != before.end()) {
+                out.write(text.line(it->second));
+            } else if (drawing.keptOutline(r.addition.addr, o) && o.kind == entPly) {
+                kept.addr = r.addition.addr;
+                kept.kind = o.kind;
+                kept.points.assign(o.pts, o.pts + o.count);
+                kept.edges.assign(o.edges, o.edges + o.count);
+                out.write(text.line(kept));
+            } else {
+                error = "the transcript refers to a polygon the drawing does not hold";
+                return false;
+            }
+        }
+        out.put('\n');
+        return true;
+    });
 }
 
 }  // namespace app

@@ -3,8 +3,9 @@
 // added, groups closed and the end. Keys keep the order of the format ("t" first).
 // Events are written as they happen when the transcript streams to a file.
 //
-// A transcript streamed in compact form keeps its additions as numbers (a third of the room,
-// and no text to make while the macro works) and its other events as their lines;
+// A transcript streamed in compact form keeps its additions as numbers (no text to make while
+// the macro works), a polygon's only as its address (the drawing keeps its fields, and what a
+// polygon was before it is written over is kept beside), and its other events as their lines;
 // expandTranscript writes it out as the JSON lines when someone asks for them.
 #pragma once
 
@@ -48,6 +49,7 @@ public:
     const std::optional<host::Menu>& firstMenu() const { return firstMenu_; }
 
     void entityAdded(const entity& e) override;
+    void beforeRewrite(const lgl_addr& addr) override;
     void groupClosed() override;
     // Something the macro made all the same but warned about (see docs/transcript.md).
     void warning(const std::string& text) override;
@@ -74,6 +76,7 @@ public:
 private:
     void emit(const nlohmann::ordered_json& event);
     void emitLine(std::string_view line);
+    void writeAddition(char tag, const Addition& a);  // as a compact record
     host::Host& host_;
     OutputFile* out_ = nullptr;
     bool compact_ = false;
@@ -85,7 +88,9 @@ private:
 
 // The JSON lines of the first size bytes of a transcript streamed in compact form to path,
 // written to out; false with the reason in error.
-bool expandTranscript(const std::string& path, size_t size, OutputFile& out, std::string& error);
+// The polygons it refers to are read from drawing, the one it was made from.
+bool expandTranscript(const host::Drawing& drawing, const std::string& path, size_t size, OutputFile& out,
+                      std::string& error);
 
 // The menu as a transcript event (also what the terminal session shows).
 nlohmann::ordered_json menuEvent(const host::Menu& menu, int32_t state);
