@@ -4,9 +4,10 @@
 // same script `qelvane run` reads), Debian's Chromium showing it. Prints, beside `qelvane
 // run`'s session time and peak memory on the same script:
 //   - the session: from sending the first input to the last answer (the bench's own driving
-//     between inputs included), the answers alone (the time the inputs waited), the server's
-//     own time over them (its Server-Timing header), the sweep's above all, and the browser's
-//     round trip for a state the server answers at once;
+//     between inputs included, and the page showing each answer before the next input goes,
+//     as a user waits to see it), the answers alone (the time the inputs waited), the
+//     server's own time over them (its Server-Timing header), the sweep's above all, and the
+//     browser's round trip for a state the server answers at once;
 //   - the page's first draw of the result after that answer (the page marks when its plan
 //     and 3D views have drawn new faces: body[data-faces-drawn] and a performance mark),
 //     with how many bytes of face data it fetched;
@@ -159,6 +160,10 @@ async function call(page, path, body) {
   }, [path, body || null]);
 }
 
+async function pageShows(page, version) {
+  await page.waitForFunction((v) => document.body.dataset.version === String(v), version, { timeout: 120000, polling: 20 });
+}
+
 function check(state, expect, line) {
   const got = expect.what === 'entities' ? String(state.entities) : state.menu[expect.what];
   if (got !== expect.value) throw new Error(`${line}: the session shows ${JSON.stringify(got)}`);
@@ -203,6 +208,9 @@ async function pageSession(o, folder, browser) {
       }
       state = answer.json;
       sessionEnd = answer.t1;
+      // As a user does, the next input waits until the page shows this state (its plan and
+      // 3D view brought up to date): the browser's work is not measured as the server's.
+      if (step !== steps[steps.length - 1]) await pageShows(page, state.version);
       // The sweep: the input that added the most entities.
       const added = state.entities - before;
       if (inputs && added > 0 && (!sweep || added > sweep.added)) sweep = { ...answer, added, facesVersion: state.facesVersion };
@@ -281,7 +289,10 @@ async function main() {
     console.log(`browser: Chromium ${browser.version()}, WebGL renderer: ${renderer}`);
     try {
       for (let i = 0; i < o.repeat; ++i) {
+        // `run` again just before, the browser open as it is for the page: the same machine.
+        const beside = o.run ? runQelvane(o, folder, []) : null;
         const f = await pageSession(o, folder, browser);
+        if (beside) console.log(`run just before, the browser open: session ${beside.session.toFixed(3)} s`);
         console.log(`serve #${i + 1}: session ${f.session.toFixed(3)} s, of which the answers ${f.answers.toFixed(3)} s `
           + `(the sweep's ${f.sweep.toFixed(3)} s); `
           + `first draw ${f.firstDraw.toFixed(3)} s after it; face data ${MB(f.faceBytes)} MB `
@@ -294,7 +305,8 @@ async function main() {
         for (const d of f.downloads)
           if (d.failed) console.log(`  download ${d.what} FAILED: ${d.failed}; server peak ${MB(d.peak)} MB`);
           else console.log(`  download ${d.what}: ${(d.ms / 1000).toFixed(2)} s, ${MB(d.size)} MB, server peak ${MB(d.peak)} MB`);
-        for (const c of f.calls) if (c.ms > 100) console.log(`  ${c.line}: ${(c.ms / 1000).toFixed(3)} s`);
+        for (const c of f.calls)
+          if (c.ms > 100) console.log(`  ${c.line}: ${(c.ms / 1000).toFixed(3)} s (the server's own ${(c.serverMs / 1000).toFixed(3)} s)`);
         if (f.errors.length) console.log(`  page errors: ${f.errors.join('; ')}`);
       }
     } finally {

@@ -105,7 +105,7 @@ void Session::display(const host::DisplayEvent& ev) {
     if ((ev.kind != host::DisplayEvent::Draw && ev.kind != host::DisplayEvent::DrawDl) || !ev.drawn) return;
     const entity& drawn = *ev.drawn;
     int32_t color = 0, ltype = 0;
-    if (!host.drawing().look(drawn.addr, color, ltype)) {
+    if (!lookOf(drawn.addr, color, ltype)) {
         drawSketch(drawn, ev.mode);
         return;
     }
@@ -116,7 +116,17 @@ void Session::display(const host::DisplayEvent& ev) {
     else highlighted.erase(key);
 }
 
-void Session::entityAdded(const entity&) {
+bool Session::lookOf(const lgl_addr& addr, int32_t& color, int32_t& ltype) const {
+    if (addr.page != lastAdded_.addr.page || addr.ofs != lastAdded_.addr.ofs ||
+        host.drawing().revision() != lastAdded_.revision)
+        return host.drawing().look(addr, color, ltype);
+    color = lastAdded_.color, ltype = lastAdded_.ltype;
+    return true;
+}
+
+// The entity as added is the entity as stored.
+void Session::entityAdded(const entity& e) {
+    lastAdded_ = {e.addr, e.color, e.ltype, host.drawing().revision()};
     sceneFaces.added(calls != lastAddCall_);
     lastAddCall_ = calls;
     if (onAdded) onAdded();

@@ -106,6 +106,14 @@ private:
     bool endWritten_ = false;
     std::map<uintptr_t, std::string> windowIds_;
     uint64_t lastAddCall_ = UINT64_MAX;
+    // The look of the macro's latest addition while the drawing has not changed since: the
+    // macro draws each entity it adds, and the drawing need not be asked for it.
+    struct Look {
+        lgl_addr addr{-1, -1};
+        int32_t color = 0, ltype = 0;
+        uint64_t revision = 0;
+    } lastAdded_;
+    bool lookOf(const lgl_addr& addr, int32_t& color, int32_t& ltype) const;
     uint64_t downloads_ = 0;  // of the transcript, each written to a file of its own
 };
 
