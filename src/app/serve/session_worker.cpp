@@ -21,9 +21,6 @@
 #include "app/session/drawing_save.h"
 
 namespace app::serve {
-namespace {
-
-}  // namespace
 
 Reply Reply::error(int status, const std::string& message) {
     Reply r;

@@ -352,8 +352,10 @@ bool readRecord(RecordReader& in, CompactRecord& r) {
     r.tag = *head;
     if (r.tag == kLineRecord) {
         const char* n = in.take(4);
-        const char* line = n ? in.take(getRaw<uint32_t>(n)) : nullptr;
-        if (line) r.line = {line, getRaw<uint32_t>(n)};
+        if (!n) return false;
+        const uint32_t length = getRaw<uint32_t>(n);  // n goes with the next take
+        const char* line = in.take(length);
+        if (line) r.line = {line, length};
         return line != nullptr;
     }
     Transcript::Addition& a = r.addition;
