@@ -88,8 +88,8 @@ private:
 };
 
 // The buffer built as faces come: each face is triangulated and its corners quantized once,
-// when it is added; buffer() lays the sections out. The session feeds the faces the macro
-// makes as it makes them, so the page's data is ready when the macro waits again.
+// when it is added; buffer() lays the sections out. The session adds the faces the macro made
+// each time it waits, and keeps the rest from one wait to the next.
 class FaceBufferBuilder {
 public:
     // Positions are written relative to origin (the middle of the faces' extent, when known).

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -14,8 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/formats/drawing_file.h"
-#include "app/formats/faces.h"
-#include "app/serve/face_buffer.h"
 #include "app/serve/session.h"
 #include "app/serve/snapshot.h"
 #include "app/session/drawing_save.h"

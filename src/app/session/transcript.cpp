@@ -204,6 +204,21 @@ void Transcript::failure(int line, const std::string& message) {
     emit({{"t", "failure"}, {"line", line}, {"message", message}});
 }
 
+namespace {
+
+// The polygon at addr as the drawing keeps it (erased or not) into a; false for another kind.
+bool keptPolygon(const host::Drawing& drawing, const lgl_addr& addr, Transcript::Addition& a) {
+    host::StoredOutline o;
+    if (!drawing.keptOutline(addr, o) || o.kind != entPly) return false;
+    a.addr = addr;
+    a.kind = o.kind;
+    a.points.assign(o.pts, o.pts + o.count);
+    a.edges.assign(o.edges, o.edges + o.count);
+    return true;
+}
+
+}  // namespace
+
 // One comes for every face a sweep makes: written directly rather than through a JSON object.
 // In compact form a polygon is only referred to: its fields are read from the drawing, which
 // keeps them (erased or not), when the transcript is written out.
@@ -229,14 +244,7 @@ void Transcript::entityAdded(const entity& e) {
 
 // A polygon referred to may be written over: what it was is kept first.
 void Transcript::beforeRewrite(const lgl_addr& addr) {
-    host::StoredOutline o;
-    if (!compact_ || !host_.drawing().keptOutline(addr, o) || o.kind != entPly) return;
-    Addition& a = addition_;
-    a.addr = addr;
-    a.kind = o.kind;
-    a.points.assign(o.pts, o.pts + o.count);
-    a.edges.assign(o.edges, o.edges + o.count);
-    writeAddition(kPatchRecord, a);
+    if (compact_ && keptPolygon(host_.drawing(), addr, addition_)) writeAddition(kPatchRecord, addition_);
 }
 
 void Transcript::writeAddition(char tag, const Addition& a) {
@@ -390,8 +398,9 @@ bool eachRecord(const std::string& path, size_t size, std::string& error, F&& f)
     bool ok = true;
     while (ok && !in.done()) ok = readRecord(in, r) && f(r);
     ::close(fd);
-    if (!ok || !in.done()) return error.empty() ? (error = "the transcript's file is not whole", false) : false;
-    return true;
+    if (ok && in.done()) return true;
+    if (error.empty()) error = "the transcript's file is not whole";
+    return false;
 }
 
 }  // namespace
@@ -416,14 +425,9 @@ bool expandTranscript(const host::Drawing& drawing, const std::string& path, siz
             out.write(text.line(r.addition));
         } else {
             const auto it = before.find(addressKey(r.addition.addr));
-            host::StoredOutline o;
             if (it != before.end()) {
                 out.write(text.line(it->second));
-            } else if (drawing.keptOutline(r.addition.addr, o) && o.kind == entPly) {
-                kept.addr = r.addition.addr;
-                kept.kind = o.kind;
-                kept.points.assign(o.pts, o.pts + o.count);
-                kept.edges.assign(o.edges, o.edges + o.count);
+            } else if (keptPolygon(drawing, r.addition.addr, kept)) {
                 out.write(text.line(kept));
             } else {
                 error = "the transcript refers to a polygon the drawing does not hold";
