@@ -111,11 +111,32 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
         memory.menu(2);
         compact.menu(2);
         addAwkwardEntities();
-        for (int i = 0; i < 20000; ++i) {  // past the output buffer
+        // Past the output buffer: runs of polygons at consecutive addresses, broken by lines
+        // and by polygons the drawing took without an addition (no event: a gap in the run).
+        for (int i = 0; i < 20000; ++i) {
             entity e;
-            ent_init(e, entLin);
-            e.line.linpt2 = {double(i), 0.5 * i, -1.0 / (i + 1)};
-            ent_add(e);
+            if (i % 7 == 3) {
+                ent_init(e, entLin);
+                e.line.linpt2 = {double(i), 0.5 * i, -1.0 / (i + 1)};
+            } else {
+                ent_init(e, entPly);
+                e.polygon.plynpnt = 3;
+                for (int k = 1; k <= 3; ++k) e.polygon.plypnt[k] = {double(i), 1.0 / (k + i), 0.5 * k};
+            }
+            if (i % 11 == 5) h.drawing().add(e);
+            else ent_add(e);
+        }
+        {
+            // Asked for while the last run is held back: flushed, the file holds all so far.
+            compact.flush();
+            const size_t size = compactFile.sync();
+            app::OutputFile sofar((dir / "sofar").string());
+            ASSERT_TRUE(app::expandTranscript(h.drawing(), compactFile.tempPath(), size, sofar, error)) << error;
+            ASSERT_TRUE(sofar.commit(error)) << error;
+            std::string text;
+            ASSERT_TRUE(app::readWholeFile((dir / "sofar").string(), text, error)) << error;
+            EXPECT_EQ(text, memory.text());
+            fs::remove(dir / "sofar");
         }
         // Polygons written over after they were added (twice), erased, put back by an undo and
         // done again: each is still written out as it was added.
@@ -165,7 +186,7 @@ TEST_F(TranscriptTest, StreamedTranscriptHoldsWhatAKeptOneHolds) {
         ++n;
         EXPECT_TRUE(OJson::accept(line)) << line;
     }
-    EXPECT_EQ(n, 1 + 7 + 20000 + 2 + 2 + 1u);
+    EXPECT_EQ(n, 1 + 7 + (20000 - 1818) + 2 + 2 + 1u);
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left";

@@ -137,6 +137,7 @@ Reply Session::transcriptReply(const std::string& name) {
     if (transcriptFile_) {
         // Written out as its lines beside the compact one, sent, and gone once sent.
         const auto failed = [] { return Reply::error(500, "the transcript could not be written to its file"); };
+        transcript.flush();
         if (!transcriptFile_->ok()) return failed();
         const size_t size = transcriptFile_->sync();
         const std::string path = transcriptFile_->path() + "." + std::to_string(++downloads_);

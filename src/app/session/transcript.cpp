@@ -127,9 +127,9 @@ namespace {
 
 // Compact records: 'L', uint32 length and a line's text; 'A', an addition: int32 page,
 // offset and kind, uint32 n, n points of three doubles and n edge codes (int8); 'R', the
-// addition of a polygon as the drawing keeps it: int32 page and offset; 'P', laid out as 'A',
-// a polygon as it was before its stored fields were first written over (the fields its 'R'
-// stands for).
+// additions of polygons as the drawing keeps them, one after the other at consecutive
+// addresses: int32 page and first offset, uint32 count; 'P', laid out as 'A', a polygon as it
+// was before its stored fields were first written over (the fields its 'R' stands for).
 constexpr char kLineRecord = 'L', kAdditionRecord = 'A', kReferenceRecord = 'R', kPatchRecord = 'P';
 
 template <typename T>
@@ -180,6 +180,7 @@ void Transcript::emit(const OJson& event) { emitLine(event.dump(-1, ' ', false, 
 
 void Transcript::emitLine(std::string_view line) {
     if (compact_) {
+        writeReferences();
         record_.assign(1, kLineRecord);
         putRaw(record_, static_cast<uint32_t>(line.size()));
         out_->write(record_);
@@ -221,12 +222,19 @@ bool keptPolygon(const host::Drawing& drawing, const lgl_addr& addr, Transcript:
 
 // One comes for every face a sweep makes: written directly rather than through a JSON object.
 // In compact form a polygon is only referred to: its fields are read from the drawing, which
-// keeps them (erased or not), when the transcript is written out.
+// keeps them (erased or not), when the transcript is written out. The drawing gives a sweep's
+// faces consecutive addresses, so a run of them is one record, written when something else
+// comes.
 void Transcript::entityAdded(const entity& e) {
     if (compact_ && e.enttype == entPly) {
-        record_.assign(1, kReferenceRecord);
-        for (int32_t v : {e.addr.page, e.addr.ofs}) putRaw(record_, v);
-        out_->write(record_);
+        References& r = references_;
+        if (r.count > 0 && e.addr.page == r.page && int64_t(e.addr.ofs) == int64_t(r.first) + r.count &&
+            r.count < UINT32_MAX) {
+            ++r.count;
+            return;
+        }
+        writeReferences();
+        r = {e.addr.page, e.addr.ofs, 1};
         return;
     }
     Addition& a = addition_;
@@ -247,7 +255,22 @@ void Transcript::beforeRewrite(const lgl_addr& addr) {
     if (compact_ && keptPolygon(host_.drawing(), addr, addition_)) writeAddition(kPatchRecord, addition_);
 }
 
+void Transcript::flush() {
+    if (compact_) writeReferences();
+}
+
+void Transcript::writeReferences() {
+    References& r = references_;
+    if (r.count == 0) return;
+    record_.assign(1, kReferenceRecord);
+    for (int32_t v : {r.page, r.first}) putRaw(record_, v);
+    putRaw(record_, r.count);
+    out_->write(record_);
+    r.count = 0;
+}
+
 void Transcript::writeAddition(char tag, const Addition& a) {
+    writeReferences();
     record_.assign(1, tag);
     for (int32_t v : {a.addr.page, a.addr.ofs, a.kind}) putRaw(record_, v);
     putRaw(record_, static_cast<uint32_t>(a.points.size()));
@@ -347,11 +370,13 @@ T getRaw(const char* p) {
 int64_t addressKey(const lgl_addr& a) { return (int64_t(a.page) << 32) | uint32_t(a.ofs); }
 
 // One record of a compact transcript: its tag, and the line ('L'), the addition ('A', 'P') or
-// the address ('R') it holds; false when the file ends inside it or it is of no known kind.
+// the first address and count ('R') it holds; false when the file ends inside it or it is of
+// no known kind.
 struct CompactRecord {
     char tag = 0;
     std::string_view line;
     Transcript::Addition addition;
+    uint32_t count = 0;
 };
 
 bool readRecord(RecordReader& in, CompactRecord& r) {
@@ -368,9 +393,11 @@ bool readRecord(RecordReader& in, CompactRecord& r) {
     }
     Transcript::Addition& a = r.addition;
     if (r.tag == kReferenceRecord) {
-        const char* fields = in.take(8);
-        if (fields) a.addr = {getRaw<int32_t>(fields), getRaw<int32_t>(fields + 4)};
-        return fields != nullptr;
+        const char* fields = in.take(12);
+        if (!fields) return false;
+        a.addr = {getRaw<int32_t>(fields), getRaw<int32_t>(fields + 4)};
+        r.count = getRaw<uint32_t>(fields + 8);
+        return int64_t(a.addr.ofs) + r.count - 1 <= INT32_MAX;
     }
     if (r.tag != kAdditionRecord && r.tag != kPatchRecord) return false;
     const char* fields = in.take(16);
@@ -424,14 +451,18 @@ bool expandTranscript(const host::Drawing& drawing, const std::string& path, siz
         } else if (r.tag == kAdditionRecord) {
             out.write(text.line(r.addition));
         } else {
-            const auto it = before.find(addressKey(r.addition.addr));
-            if (it != before.end()) {
-                out.write(text.line(it->second));
-            } else if (keptPolygon(drawing, r.addition.addr, kept)) {
-                out.write(text.line(kept));
-            } else {
-                error = "the transcript refers to a polygon the drawing does not hold";
-                return false;
+            for (uint32_t k = 0; k < r.count; ++k) {
+                const lgl_addr addr{r.addition.addr.page, r.addition.addr.ofs + static_cast<int32_t>(k)};
+                const auto it = before.find(addressKey(addr));
+                if (it != before.end()) {
+                    out.write(text.line(it->second));
+                } else if (keptPolygon(drawing, addr, kept)) {
+                    out.write(text.line(kept));
+                } else {
+                    error = "the transcript refers to a polygon the drawing does not hold";
+                    return false;
+                }
+                if (k + 1 < r.count) out.put('\n');
             }
         }
         out.put('\n');

@@ -45,6 +45,9 @@ public:
     void failure(int line, const std::string& message);
 
     const std::string& text() const { return text_; }
+    // Writes out what a compact transcript still holds back (the last run of polygons
+    // added), so that the file holds every event so far.
+    void flush();
     // The menu after the first call of Main, when there was one.
     const std::optional<host::Menu>& firstMenu() const { return firstMenu_; }
 
@@ -77,12 +80,18 @@ private:
     void emit(const nlohmann::ordered_json& event);
     void emitLine(std::string_view line);
     void writeAddition(char tag, const Addition& a);  // as a compact record
+    void writeReferences();                           // the run of polygons held back
+    struct References {  // polygons added at page:first, page:first+1, …
+        int32_t page = 0, first = 0;
+        uint32_t count = 0;
+    };
     host::Host& host_;
     OutputFile* out_ = nullptr;
     bool compact_ = false;
     std::string text_, record_;
     std::optional<host::Menu> firstMenu_;
     Addition addition_;
+    References references_;
     std::unique_ptr<AdditionText> additionText_;
 };
 
