@@ -254,5 +254,7 @@ test('an accepted input changes the session; one from a state it has left is ref
   const picked = JSON.parse((await send({ point: [-168, 0], version: miss.version })).body);
   assert.equal(picked.menu.prompt, 'Select Reference Point for Profile');
   const plan = JSON.parse((await call('/api/plan')).body);
-  assert.deepEqual(plan.entities.filter((e) => e.highlight).map((e) => e.kind), [25], 'the picked polyline is highlighted');
+  const highlighted = new Set(picked.highlights.map((a) => a.join()));
+  assert.deepEqual(plan.entities.filter((e) => highlighted.has(e.addr.join())).map((e) => e.kind), [25],
+    'the picked polyline is highlighted');
 });

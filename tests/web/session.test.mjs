@@ -75,7 +75,19 @@ test('the profile is picked in the plan view and its reference point typed', asy
   const s = await state(page);
   assert.equal(s.menu.prompt, 'Select Reference Point for Profile');
   const plan = await apiGet(page, 'api/plan');
-  assert.equal(plan.entities.filter((e) => e.highlight).length, 1, 'the picked profile is highlighted');
+  assert.equal(s.highlights.length, 1, 'the picked profile is highlighted');
+  assert.ok(plan.entities.some((e) => e.addr.join() === s.highlights[0].join()), 'the highlight is a plan entity');
+  // With the pointer off it, the plan view draws it in the highlight's orange.
+  const box = await page.locator('#plan').boundingBox();
+  await page.mouse.move(box.x + box.width - 20, box.y + 20);
+  await page.waitForFunction(() => {
+    const c = document.getElementById('plan');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4)
+      if (Math.abs(d[i] - 0xe0) < 30 && Math.abs(d[i + 1] - 0x7b) < 30 && d[i + 2] < 60) n += 1;
+    return n > 20;
+  }, null, { timeout: 10000 });
   await shot(page, 'profile-picked');
   // The drawing is in decimal inches: -6.25" is -200 drawing units.
   await page.keyboard.type('-6.25,0');

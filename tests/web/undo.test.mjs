@@ -9,7 +9,7 @@ import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { DATA, clickDrawing, closeSession, key, openSession, settled, state } from './harness.mjs';
+import { DATA, apiGet, clickDrawing, closeSession, key, openSession, settled, state } from './harness.mjs';
 
 let session, page, shot, dir, drawing;
 
@@ -29,11 +29,12 @@ const faces = async () => page.evaluate(() => window.qelvane.scene().faces);
 const fileEntities = () => JSON.parse(readFileSync(drawing, 'utf8')).entities;
 const kinds = (entities) => entities.map((e) => e.kind).join(',');
 
-// Waits for the 3D view to show n faces.
+// Waits for the 3D view to show n faces; the server counts the same (the count comes once the
+// faces are laid out, after the answer the page holds).
 async function showsFaces(n) {
   await settled(page);
   await page.waitForFunction((want) => window.qelvane.scene().faces === want, n, { timeout: 60000 });
-  assert.equal((await state(page)).faces, n);
+  assert.equal((await apiGet(page, 'api/state')).faces, n);
 }
 
 async function typeCommand(text) {

@@ -23,6 +23,7 @@ export class PlanView {
     this.canvas = canvas;
     this.hooks = hooks;  // pick(point), cursor(point or null)
     this.entities = [];
+    this.highlights = new Set();  // the keys of the entities the macro highlights
     this.faces = null;
     this.request = 'none';
     this.rubber = null;
@@ -56,7 +57,7 @@ export class PlanView {
           x0 = Math.min(x0, line[i]); x1 = Math.max(x1, line[i]);
           y0 = Math.min(y0, line[i + 1]); y1 = Math.max(y1, line[i + 1]);
         }
-      return { ...e, box: [x0, y0, x1, y1] };
+      return { ...e, key: e.addr.join(','), box: [x0, y0, x1, y1] };
     });
     this.sketch = plan.sketch || [];
     this.planBounds = plan.bounds;
@@ -143,6 +144,11 @@ export class PlanView {
 
   setState(state) {
     this.request = state.request;
+    const highlights = state.highlights.map((a) => a.join(','));
+    if (highlights.length !== this.highlights.size || highlights.some((k) => !this.highlights.has(k))) {
+      this.highlights = new Set(highlights);
+      this.dataStamp = (this.dataStamp || 0) + 1;
+    }
     if (this.steps.length !== state.units.scaleSteps.length) this.dataStamp = (this.dataStamp || 0) + 1;
     this.steps = state.units.scaleSteps;
     const r = state.rubber;
@@ -421,7 +427,7 @@ export class PlanView {
     this.inDrawing(ctx, w, h, (px) => {
       ctx.lineWidth = px;
       for (const e of this.entities)
-        if (e.highlight) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
+        if (this.highlights.has(e.key)) this.strokeEntity(ctx, e, '#e07b00', 2.2 * px, [6 * px, 3 * px]);
         else this.strokeEntity(ctx, e, '#222', 1.1 * px, []);
       // What the macro drew on the display only: the traced path, its offset path dashed.
       for (const line of this.sketch || [])

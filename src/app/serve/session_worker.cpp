@@ -199,10 +199,9 @@ void SessionWorker::publish() {
     const bool onlyAdded = h.added.size() >= planAdded_ && revision - planRevision_ == h.added.size() - planAdded_;
     // A plan or face list too large to build leaves the last one shown and says so.
     try {
-        if (!onlyAdded || s.highlighted != planHighlights_ || s.sketchChanges != planSketch_) {
+        if (!onlyAdded || s.sketchChanges != planSketch_) {
             plan = std::make_shared<const std::string>(planJson(s));
             planSketch_ = s.sketchChanges;
-            planHighlights_ = s.highlighted;
         }
         planRevision_ = revision;
         planAdded_ = h.added.size();
@@ -214,7 +213,7 @@ void SessionWorker::publish() {
     } catch (const std::exception&) {
         h.menu().error = "out of memory: the page shows the drawing as it was before";
     }
-    Pictures pictures = windowPictures(s);
+    Pictures pictures = windowPictures(s, pictureMemo_);
     std::lock_guard lock(mutex_);
     // The version counts states that differ: a refused command publishes the same state
     // again, and a page that saw it is not behind.
@@ -222,14 +221,17 @@ void SessionWorker::publish() {
     if (plan) plan_ = std::move(plan), info_.planVersion = next;
     if (faces) faces_ = std::move(*faces), info_.facesVersion = next, info_.faces.reset();
     nlohmann::ordered_json state = stateJson(s, info_, pictures);
-    state.erase("version");
-    state.erase("faces");
+    const nlohmann::ordered_json faceCount = state["faces"];
+    state["version"] = 0;
+    state["faces"] = nullptr;
     std::string content = state.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (content != stateContent_) {
         publishes_ = next;
         stateContent_ = std::move(content);
         info_.version = publishes_;
-        stateDoc_ = stateJson(s, info_, pictures);
+        state["version"] = publishes_;
+        state["faces"] = faceCount;
+        stateDoc_ = std::move(state);
         state_ = stateDoc_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
     countFaces();

@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +112,7 @@ private:
     std::shared_ptr<const std::string> plan_;
     std::shared_future<SceneFaces::LaidOut> faces_;
     std::map<std::string, std::shared_ptr<const std::string>> pictures_, lastPictures_;
+    PictureMemo pictureMemo_;  // the session thread's alone
     SnapshotInfo info_;
     // What the last published plan and faces were built from.
     uint64_t publishes_ = 0;
@@ -120,7 +120,6 @@ private:
     size_t planAdded_ = 0;
     size_t facesAdded_ = ~size_t(0);
     uint64_t facesRevision_ = ~uint64_t(0);
-    std::set<std::pair<int32_t, int32_t>> planHighlights_;
     uint64_t planSketch_ = 0;
 };
 

@@ -121,17 +121,37 @@ cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-void collectPictures(Session& s, platform::Control& c, platform::Form& form, Pictures& out) {
+// The surface's pixels with its size and layout: equal pixels make the same PNG.
+std::string pixelsOf(cairo_surface_t* surface) {
+    const int32_t layout[] = {cairo_image_surface_get_format(surface), cairo_image_surface_get_width(surface),
+                              cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
+    std::string pixels(reinterpret_cast<const char*>(layout), sizeof layout);
+    if (const unsigned char* data = cairo_image_surface_get_data(surface))
+        pixels.append(reinterpret_cast<const char*>(data), static_cast<size_t>(layout[2]) * static_cast<size_t>(layout[3]));
+    return pixels;
+}
+
+void collectPictures(Session& s, platform::Control& c, platform::Form& form, PictureMemo& memo, Pictures& out) {
     if (c.kind() == platform::ControlKind::Image) {
         auto& img = static_cast<platform::Image&>(c);
         if (img.hasPicture()) {
-            std::string png;
-            cairo_surface_flush(img.picture()->surface());
-            if (cairo_surface_write_to_png_stream(img.picture()->surface(), appendPng, &png) == CAIRO_STATUS_SUCCESS)
-                out[pictureKey(s.windowId(form.handle()), c.name)] = std::move(png);
+            cairo_surface_t* surface = img.picture()->surface();
+            cairo_surface_flush(surface);
+            const std::string key = pictureKey(s.windowId(form.handle()), c.name);
+            std::string pixels = pixelsOf(surface);
+            const auto known = memo.find(key);
+            if (known != memo.end() && known->second.pixels == pixels) {
+                out[key] = known->second.png;
+            } else {
+                std::string png;
+                if (cairo_surface_write_to_png_stream(surface, appendPng, &png) == CAIRO_STATUS_SUCCESS) {
+                    out[key] = png;
+                    memo[key] = {std::move(pixels), std::move(png)};
+                }
+            }
         }
     }
-    for (platform::Control* k : c.children()) collectPictures(s, *k, form, out);
+    for (platform::Control* k : c.children()) collectPictures(s, *k, form, memo, out);
 }
 
 // Shown forms: the open modal dialogs and the modeless windows.
@@ -150,9 +170,10 @@ std::string pictureKey(const std::string& window, const std::string& control) {
     return window + "-" + control;
 }
 
-Pictures windowPictures(Session& s) {
+Pictures windowPictures(Session& s, PictureMemo& memo) {
     Pictures out;
-    for (platform::Form* f : shownForms(s)) collectPictures(s, *f, *f, out);
+    for (platform::Form* f : shownForms(s)) collectPictures(s, *f, *f, memo, out);
+    std::erase_if(memo, [&](const auto& entry) { return !out.count(entry.first); });
     return out;
 }
 
@@ -175,6 +196,8 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
         else if (m->kind == OpenModal::File) modal = fileJson(m->file);
         else modal = {{"kind", "dialog"}, {"form", formJson(*m->form, s.windowId(m->form->handle()), url)}};
     }
+    OJson highlights = OJson::array();
+    for (const auto& [page, ofs] : s.highlighted) highlights.push_back({page, ofs});
     OJson windows = OJson::array();
     for (uintptr_t handle : s.windows)
         if (platform::Form* f = platform::findWindow(handle); f && f->showing()) windows.push_back(formJson(*f, s.windowId(handle), url));
@@ -202,6 +225,7 @@ OJson stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures) 
              {{"box", h.rubberBox},
               {"line", h.rubberLine},
               {"origin", {s.rubberOrigin.x, s.rubberOrigin.y, s.rubberOrigin.z}}}},
+            {"highlights", std::move(highlights)},
             {"beeps", s.beeps},
             {"drawing",
              {{"file", s.drawingFile.empty() ? OJson(nullptr) : OJson(std::filesystem::path(s.drawingFile).filename().string())},
@@ -230,10 +254,8 @@ std::string planJson(Session& s) {
         }
         std::vector<double> snaps;
         for (const Point2D& p : e.snaps) snaps.insert(snaps.end(), {p.x, p.y});
-        OJson j = {{"addr", {e.addr.page, e.addr.ofs}}, {"kind", e.kind}, {"color", e.color}, {"lines", lines},
-                   {"snaps", snaps}};
-        if (s.highlighted.count({e.addr.page, e.addr.ofs})) j["highlight"] = true;
-        entities.push_back(std::move(j));
+        entities.push_back({{"addr", {e.addr.page, e.addr.ofs}}, {"kind", e.kind}, {"color", e.color},
+                            {"lines", std::move(lines)}, {"snaps", std::move(snaps)}});
     }
     OJson sketch = OJson::array();
     for (const SketchLine& line : s.sketch) {

@@ -25,10 +25,17 @@ struct SnapshotInfo {
 // Picture PNGs by key; the key is what /api/picture is asked with.
 using Pictures = std::map<std::string, std::string>;
 std::string pictureKey(const std::string& window, const std::string& control);
-Pictures windowPictures(Session& s);
+// The pixels each shown picture was last encoded from, and its PNG: a picture that has not
+// changed since is not encoded again.
+struct EncodedPicture {
+    std::string pixels;
+    std::string png;
+};
+using PictureMemo = std::map<std::string, EncodedPicture>;
+Pictures windowPictures(Session& s, PictureMemo& memo);
 
 nlohmann::ordered_json stateJson(Session& s, const SnapshotInfo& info, const Pictures& pictures);
-// {"entities":[{"addr":[page,ofs],"kind":K,"color":C,"highlight":B,"lines":[[x,y,x,y,…],…],
+// {"entities":[{"addr":[page,ofs],"kind":K,"color":C,"lines":[[x,y,x,y,…],…],
 //   "snaps":[x,y,…]},…],
 //  "sketch":[{"lines":[[x,y,…],…],"dashed":B},…] (drawn on the display only: the traced
 //  path and its offset), "bounds":[x0,y0,x1,y1] or null}; what the macro added is in the

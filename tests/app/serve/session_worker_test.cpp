@@ -18,6 +18,8 @@
 #include "app/serve/session.h"
 #include "app/serve/session_api.h"
 #include "app/serve/session_worker.h"
+#include "platform/controls.h"
+#include "platform/form.h"
 
 namespace {
 
@@ -111,6 +113,47 @@ TEST(SessionWorker, AnInputThatOpensADialogIsAnsweredFromInsideIt) {
     EXPECT_EQ(after["faces"], 6);
     EXPECT_EQ(after["version"], done["version"]) << "the same state, its faces counted";
     EXPECT_EQ(after["facesVersion"], done["facesVersion"]);
+}
+
+// A window's picture: the state names it with a version of its content, and what the page
+// fetches is the picture as drawn, again after the macro has drawn on it.
+TEST(SessionWorker, AWindowsPictureFollowsWhatIsDrawnOnIt) {
+    Started s;
+    s.state();
+    answer(app::serve::postInput(s.worker, R"({"key":"F1"})"));
+    answer(app::serve::postInput(s.worker, R"({"point":[-168,0]})"));
+    const json shown = answer(app::serve::postInput(s.worker, R"({"text":"-6.25,0"})"));
+    const auto pictureOf = [](const json& state) {
+        for (const json& w : state["windows"])
+            for (const json& c : w["controls"])
+                if (c["kind"] == "Image" && c["picture"].is_string()) return c["picture"].get<std::string>();
+        return std::string();
+    };
+    const std::string url = pictureOf(shown);
+    ASSERT_FALSE(url.empty()) << "the profile's window shows its picture";
+    const std::string key = url.substr(url.find("key=") + 4, url.find('&') - url.find("key=") - 4);
+    const auto before = s.worker.picture(key);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->compare(1, 3, "PNG"), 0);
+    // An answer that leaves the picture as it was names it the same.
+    const json same = answer(app::serve::postInput(s.worker, R"({"key":"F7"})"));
+    EXPECT_EQ(pictureOf(same), url);
+    // Drawn on (as the macro does when the profile changes): a new version, the new pixels.
+    const json drawn = answer(s.worker.submit([](Session& session) {
+        for (uintptr_t handle : session.windows)
+            if (platform::Form* f = platform::findWindow(handle))
+                for (platform::Control* c : f->children())
+                    if (c->kind() == platform::ControlKind::Image) {
+                        platform::Canvas& canvas = static_cast<platform::Image&>(*c).canvas();
+                        for (int x = 0; x < 8; ++x) canvas.setPixel(x, 0, 0x0000FF);
+                    }
+        return Reply::settled();
+    }));
+    const std::string redrawn = pictureOf(drawn);
+    EXPECT_NE(redrawn, url);
+    const auto after = s.worker.picture(key);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(*after, *before);
 }
 
 TEST(SessionWorker, StoppingClosesAnOpenDialog) {
