@@ -444,28 +444,29 @@ bool expandTranscript(const host::Drawing& drawing, const std::string& path, siz
         return false;
     AdditionText text;
     Transcript::Addition kept;
+    const auto line = [&](const Transcript::Addition& a) {
+        out.write(text.line(a));
+        out.put('\n');
+    };
     return eachRecord(path, size, error, [&](const CompactRecord& r) {
-        if (r.tag == kPatchRecord) return true;
         if (r.tag == kLineRecord) {
             out.write(r.line);
+            out.put('\n');
         } else if (r.tag == kAdditionRecord) {
-            out.write(text.line(r.addition));
-        } else {
+            line(r.addition);
+        } else if (r.tag == kReferenceRecord) {
             for (uint32_t k = 0; k < r.count; ++k) {
                 const lgl_addr addr{r.addition.addr.page, r.addition.addr.ofs + static_cast<int32_t>(k)};
-                const auto it = before.find(addressKey(addr));
-                if (it != before.end()) {
-                    out.write(text.line(it->second));
+                if (const auto it = before.find(addressKey(addr)); it != before.end()) {
+                    line(it->second);
                 } else if (keptPolygon(drawing, addr, kept)) {
-                    out.write(text.line(kept));
+                    line(kept);
                 } else {
                     error = "the transcript refers to a polygon the drawing does not hold";
                     return false;
                 }
-                if (k + 1 < r.count) out.put('\n');
             }
         }
-        out.put('\n');
         return true;
     });
 }

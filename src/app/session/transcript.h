@@ -4,8 +4,9 @@
 // Events are written as they happen when the transcript streams to a file.
 //
 // A transcript streamed in compact form keeps its additions as numbers (no text to make while
-// the macro works), a polygon's only as its address (the drawing keeps its fields, and what a
-// polygon was before it is written over is kept beside), and its other events as their lines;
+// the macro works), polygons only as their addresses, a run of consecutive ones as its first
+// and count (the drawing keeps their fields, and what a polygon was before it is written over
+// is kept beside), and its other events as their lines;
 // expandTranscript writes it out as the JSON lines when someone asks for them.
 #pragma once
 
