@@ -94,6 +94,14 @@ const MB = (b) => (b / 1e6).toFixed(1);
 
 // `qelvane run` on the same script: wall, peak and the session's own time (--timing); its
 // report and /usr/bin/time's come on stderr.
+// On a virtual machine the host may take back, within seconds, the memory a process frees: a
+// program started right after another freed hundreds of MB fills its store from pages still
+// at hand, and runs up to three times faster than one started later. The page's sweep comes
+// seconds after the last process ended, so the `run` measured beside it waits as long first.
+function settle() {
+  execFileSync('sleep', ['4']);
+}
+
 function runQelvane(o, folder, extra) {
   execFileSync('sync');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-bench-home-'));
@@ -290,9 +298,9 @@ async function main() {
     try {
       for (let i = 0; i < o.repeat; ++i) {
         // `run` again just before, the browser open as it is for the page: the same machine.
-        const beside = o.run ? runQelvane(o, folder, []) : null;
+        const beside = o.run ? (settle(), runQelvane(o, folder, [])) : null;
         const f = await pageSession(o, folder, browser);
-        if (beside) console.log(`run just before, the browser open: session ${beside.session.toFixed(3)} s`);
+        if (beside) console.log(`run just before, the browser open, after 4 s idle as the page's sweep is: session ${beside.session.toFixed(3)} s`);
         console.log(`serve #${i + 1}: session ${f.session.toFixed(3)} s, of which the answers ${f.answers.toFixed(3)} s `
           + `(the sweep's ${f.sweep.toFixed(3)} s); `
           + `first draw ${f.firstDraw.toFixed(3)} s after it; face data ${MB(f.faceBytes)} MB `
