@@ -295,11 +295,14 @@ async function main() {
       return r;
     })();
     console.log(`browser: Chromium ${browser.version()}, WebGL renderer: ${renderer}`);
+    const besides = [], servers = [];
     try {
       for (let i = 0; i < o.repeat; ++i) {
         // `run` again just before, the browser open as it is for the page: the same machine.
         const beside = o.run ? (settle(), runQelvane(o, folder, [])) : null;
         const f = await pageSession(o, folder, browser);
+        if (beside) besides.push(beside.session);
+        servers.push(f.serverTime);
         if (beside) console.log(`run just before, the browser open, after 4 s idle as the page's sweep is: session ${beside.session.toFixed(3)} s`);
         console.log(`serve #${i + 1}: session ${f.session.toFixed(3)} s, of which the answers ${f.answers.toFixed(3)} s `
           + `(the sweep's ${f.sweep.toFixed(3)} s); `
@@ -316,6 +319,17 @@ async function main() {
         for (const c of f.calls)
           if (c.ms > 100) console.log(`  ${c.line}: ${(c.ms / 1000).toFixed(3)} s (the server's own ${(c.serverMs / 1000).toFixed(3)} s)`);
         if (f.errors.length) console.log(`  page errors: ${f.errors.join('; ')}`);
+      }
+      if (besides.length > 1) {
+        const median = (a) => {
+          const v = [...a].sort((x, y) => x - y), m = v.length >> 1;
+          return v.length % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+        };
+        const best = (a) => Math.min(...a);
+        console.log(`over ${servers.length} sessions: run beside, median ${median(besides).toFixed(3)} s, best ${best(besides).toFixed(3)} s; `
+          + `serve, the server's own time over the answers, median ${median(servers).toFixed(3)} s, best ${best(servers).toFixed(3)} s; `
+          + `serve against run ${(median(servers) / median(besides)).toFixed(2)}× median against median, `
+          + `${(best(servers) / best(besides)).toFixed(2)}× best against best`);
       }
     } finally {
       await browser.close();
