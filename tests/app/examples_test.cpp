@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -16,15 +15,19 @@
 
 #include "app/demo.h"
 #include "app/formats/file_io.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("qelvane_examples_test_" + std::to_string(::getpid())) / name;
-    fs::create_directories(p.parent_path());
-    return p;
+fs::path scratch(const std::string& name) { return test_support::scratchPath("qelvane_examples_test_", name); }
+
+// A home folder with nothing in it: no settings from an earlier run.
+fs::path freshHome(const std::string& name) {
+    const fs::path home = scratch(name);
+    fs::remove_all(home);
+    return home;
 }
 
 // Runs the program with its output in files; gives the exit status.
@@ -137,7 +140,7 @@ TEST(Examples, DemoRunsEveryExampleAndWritesItsFiles) {
 TEST(Examples, EachRunsAloneWithItsScript) {
     for (const auto& ex : app::findExamples(fs::path(QELVANE_SOURCE_DIR) / "examples")) {
         SCOPED_TRACE(ex.name);
-        const fs::path home = scratch("home-" + ex.name), saved = scratch(ex.name + ".json");
+        const fs::path home = freshHome("home-" + ex.name), saved = scratch(ex.name + ".json");
         std::string out, err;
         ASSERT_EQ(runProgram("run " + ex.drawing.string() + " --script " + ex.script.string() + " --save " +
                                  saved.string() + " --home " + home.string(),
@@ -160,7 +163,7 @@ TEST(Examples, EachRunsAloneWithItsScript) {
 // A person runs the examples one after the other with one home folder, as the manual shows,
 // and again: each sets what it relies on, whatever the one before left in the settings file.
 TEST(Examples, RunAgainWithOneHomeFolder) {
-    const fs::path home = scratch("home-shared");
+    const fs::path home = freshHome("home-shared");
     const auto examples = app::findExamples(fs::path(QELVANE_SOURCE_DIR) / "examples");
     std::map<std::string, int> made;
     for (int round = 0; round < 2; ++round)
@@ -182,7 +185,7 @@ TEST(Examples, RunAgainWithOneHomeFolder) {
 TEST(Examples, ShellThroughAPipe) {
     // The handrail drawing is in feet and inches: plain numbers are inches (32 drawing units).
     const std::string drawing = (fs::path(QELVANE_SOURCE_DIR) / "examples" / "handrail" / "drawing.json").string();
-    const fs::path exported = scratch("shell.obj"), home = scratch("shell-home");
+    const fs::path exported = scratch("shell.obj"), home = freshHome("shell-home");
     const std::string input =
         "help\n"
         "F6\n"            // Layer Search: the circle is on another layer

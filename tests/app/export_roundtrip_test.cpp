@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,17 +26,14 @@
 #include "app/formats/mesh_export.h"
 #include "host/settings_records.h"
 #include "mesh_files.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using testing_mesh::FileMesh;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("qelvane_roundtrip_" + std::to_string(::getpid())) / name;
-    fs::create_directories(p.parent_path());
-    return p;
-}
+fs::path scratch(const std::string& name) { return test_support::scratchPath("qelvane_roundtrip_", name); }
 
 // Runs a command; gives its exit status and what it printed (both streams).
 int run(const std::string& command, std::string& printed) {

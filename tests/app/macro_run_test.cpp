@@ -21,6 +21,7 @@
 #include "app/session/script_runner.h"
 #include "app/session/session_script.h"
 #include "app/session/transcript.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -29,11 +30,7 @@ namespace {
 
 const std::string kDmx = std::string(QELVANE_BINARY_DIR) + "/Qelvane.dmx";
 
-fs::path scratch(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("qelvane_app_test_" + std::to_string(::getpid())) / name;
-    fs::create_directories(p.parent_path());
-    return p;
-}
+fs::path scratch(const std::string& name) { return test_support::scratchPath("qelvane_app_test_", name); }
 
 std::vector<json> jsonLines(const std::string& text) {
     std::vector<json> out;

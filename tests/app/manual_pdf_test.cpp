@@ -10,16 +10,13 @@
 #include "app/formats/manual_pdf.h"
 #include "app/session/script_runner.h"
 #include "app/session/session_script.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratchDir() {
-    const fs::path d = fs::temp_directory_path() / ("qelvane_manual_pdf_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-}
+fs::path scratchDir() { return test_support::scratchFolder("qelvane_manual_pdf_"); }
 
 // Pages are "/Type /Page" objects; the page tree is "/Type /Pages".
 int pageCount(const std::string& pdf) {
