@@ -191,12 +191,18 @@ TEST(SessionWorker, UndoRedoSaveAndRecovery) {
         json swept = answer(app::serve::postControl(s.worker, R"({"action":"enter"})"));
         ASSERT_EQ(swept["entities"], 4);
         EXPECT_EQ(swept["drawing"]["modified"], true);
+        // The faces are counted once laid out, which may come after the answer.
+        const auto facesLaidOut = [&] {
+            EXPECT_NE(s.worker.faces(), nullptr);
+            return json::parse(s.worker.state())["faces"];
+        };
         const json undone = answer(app::serve::postUndo(s.worker, "{}"));
         EXPECT_EQ(undone["entities"], 0);
-        EXPECT_EQ(undone["faces"], 0);
+        EXPECT_EQ(facesLaidOut(), 0);
         EXPECT_EQ(undone["drawing"]["redo"], true);
         EXPECT_EQ(undone["drawing"]["modified"], false) << "back to the drawing as it was opened";
-        EXPECT_EQ(answer(app::serve::postRedo(s.worker, "{}"))["faces"], 4);
+        EXPECT_EQ(answer(app::serve::postRedo(s.worker, "{}"))["entities"], 4);
+        EXPECT_EQ(facesLaidOut(), 4);
 
         // Save As: a new file beside the drawing, which is the drawing's file from then on.
         fs::copy_file(kDrawing, dir / "taken.json");
