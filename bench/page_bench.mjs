@@ -92,8 +92,6 @@ function vmRSS(pid) {
 
 const MB = (b) => (b / 1e6).toFixed(1);
 
-// `qelvane run` on the same script: wall, peak and the session's own time (--timing); its
-// report and /usr/bin/time's come on stderr.
 // On a virtual machine the host may take back, within seconds, the memory a process frees: a
 // program started right after another freed hundreds of MB fills its store from pages still
 // at hand, and runs up to three times faster than one started later. The page's sweep comes
@@ -102,6 +100,8 @@ function settle() {
   execFileSync('sleep', ['4']);
 }
 
+// `qelvane run` on the same script: wall, peak and the session's own time (--timing); its
+// report and /usr/bin/time's come on stderr.
 function runQelvane(o, folder, extra) {
   execFileSync('sync');
   const home = mkdtempSync(join(tmpdir(), 'qelvane-bench-home-'));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -115,6 +116,19 @@ public:
     bool watchingDisplay() const { return recordDisplay || !displayListeners_.empty(); }
     AddedEntities added{drawing_};      // every entity the macro added, in order
     History history{drawing_, added};   // undo and redo of what the macro did to the drawing
+
+    // Where the drawing stood: its revision and how many entities the macro had added.
+    struct Mark {
+        uint64_t revision = 0;
+        size_t additions = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    Mark mark() const { return {drawing_.revision(), added.size()}; }
+    // Whether every change to the drawing since m was an entity the macro added (each
+    // addition is one change of the drawing's).
+    bool onlyAddedSince(const Mark& m) const {
+        return added.size() >= m.additions && drawing_.revision() - m.revision == added.size() - m.additions;
+    }
 
     // The history's undo and redo, told to the listeners; nothing when there is no step.
     std::optional<StepSummary> undo();

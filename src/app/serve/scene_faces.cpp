@@ -16,24 +16,19 @@ SceneFaces::~SceneFaces() {
 }
 
 void SceneFaces::added(bool firstOfRun) {
-    const uint64_t revision = h_.drawing().revision();
-    const size_t additions = h_.added.size();
-    if (firstOfRun) lastRunFrom_ = additions - 1;
-    fed_ = fed_ && revision == seenRevision_ + 1 && additions == seenAdditions_ + 1;
-    seenRevision_ = revision;
-    seenAdditions_ = additions;
+    if (firstOfRun) lastRunFrom_ = h_.added.size() - 1;
 }
 
 std::shared_future<SceneFaces::LaidOut> SceneFaces::buffer() {
     quiet();
     Job job;
     // Only the macro's additions since: the thread reads them. Otherwise the buffer is built
-    // again here from the whole drawing, and the thread only lays it out.
-    const bool current = fed_ && !lost_ && h_.drawing().revision() == seenRevision_ && h_.added.size() == seenAdditions_;
+    // again here from the drawing's own faces, and the thread adds all the macro's.
+    const bool current = built_ && !lost_ && h_.onlyAddedSince(mark_);
     if (!current) rebuild();
-    job.from = builtAdditions_;
+    job.from = current ? mark_.additions : 0;
     job.lastFrom = lastRunFrom_;
-    builtAdditions_ = h_.added.size();
+    mark_ = h_.mark();
     std::shared_future<LaidOut> laidOut = job.layout.get_future().share();
     if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
     {
@@ -102,11 +97,6 @@ void SceneFaces::rebuild() {
     });
     built_.emplace(extent.middle());
     for (const Face& f : own) built_->add(f);
-    // The macro's faces are the thread's to add, from the first.
-    builtAdditions_ = 0;
-    fed_ = true;
-    seenRevision_ = h_.drawing().revision();
-    seenAdditions_ = h_.added.size();
     lost_ = false;
 }
 

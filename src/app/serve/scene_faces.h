@@ -60,13 +60,8 @@ private:
     host::Host& h_;
     std::optional<FaceBufferBuilder> built_;
     std::vector<std::vector<point>> lines_;  // the drawing's own 3D lines
-    size_t builtAdditions_ = 0;              // the macro's additions the buffer holds
-    // Whether each change to the drawing since the buffer was built has been an addition
-    // of the macro's, and the drawing's revision and additions as last seen.
-    bool fed_ = false;
-    uint64_t seenRevision_ = 0;
-    size_t seenAdditions_ = 0;
-    size_t lastRunFrom_ = SIZE_MAX;  // the first addition of the last run that added
+    host::Host::Mark mark_;                  // the drawing as the buffer was last brought up to date
+    size_t lastRunFrom_ = SIZE_MAX;          // the first addition of the last run that added
 
     // job_ and everything above but h_ belong to the thread while busy_.
     std::optional<Job> job_;

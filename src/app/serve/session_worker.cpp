@@ -193,22 +193,18 @@ void SessionWorker::publish() {
     host::Host& h = s.host;
     std::shared_ptr<const std::string> plan;
     std::optional<std::shared_future<SceneFaces::LaidOut>> faces;
-    const uint64_t revision = h.drawing().revision();
-    // The plan shows the drawing's own entities: what the macro adds leaves it as it was (each
-    // addition is one change of the drawing's).
-    const bool onlyAdded = h.added.size() >= planAdded_ && revision - planRevision_ == h.added.size() - planAdded_;
+    // The plan shows the drawing's own entities: what the macro adds leaves it as it was.
+    const bool onlyAdded = planMark_ && h.onlyAddedSince(*planMark_);
     // A plan or face list too large to build leaves the last one shown and says so.
     try {
         if (!onlyAdded || s.sketchChanges != planSketch_) {
             plan = std::make_shared<const std::string>(planJson(s));
             planSketch_ = s.sketchChanges;
         }
-        planRevision_ = revision;
-        planAdded_ = h.added.size();
-        if (h.added.size() != facesAdded_ || revision != facesRevision_) {
+        planMark_ = h.mark();
+        if (facesMark_ != h.mark()) {
             faces = s.sceneFaces.buffer();
-            facesAdded_ = h.added.size();
-            facesRevision_ = revision;
+            facesMark_ = h.mark();
         }
     } catch (const std::exception&) {
         h.menu().error = "out of memory: the page shows the drawing as it was before";

@@ -114,12 +114,9 @@ private:
     std::map<std::string, std::shared_ptr<const std::string>> pictures_, lastPictures_;
     PictureMemo pictureMemo_;  // the session thread's alone
     SnapshotInfo info_;
-    // What the last published plan and faces were built from.
     uint64_t publishes_ = 0;
-    uint64_t planRevision_ = ~uint64_t(0);
-    size_t planAdded_ = 0;
-    size_t facesAdded_ = ~size_t(0);
-    uint64_t facesRevision_ = ~uint64_t(0);
+    // What the last published plan and faces were built from.
+    std::optional<host::Host::Mark> planMark_, facesMark_;
     uint64_t planSketch_ = 0;
 };
 
